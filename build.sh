@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Set up a Debian machine, build, and either start the application or run
+# the test suite.
+#   ./build.sh run    install what is missing, build, start the application
+#   ./build.sh test   install what is missing, build, run every test (CTest)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode=${1:-run}
+build_dir=${BUILD_DIR:-build}
+
+packages=(cmake g++ make qt6-base-dev qt6-tools-dev qt6-tools-dev-tools
+          libgl-dev fonts-liberation)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
+        || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+fi
+
+cmake -S . -B "$build_dir" ${CMAKE_ARGS:-}
+cmake --build "$build_dir" -j "$(nproc)"
+
+case "$mode" in
+    run)
+        app="$build_dir/ui/speaker-processor"
+        if [ -x "$app" ]; then
+            exec "$app" "${@:2}"
+        else
+            echo "built; the application window is not part of this build yet"
+        fi
+        ;;
+    test)
+        cd "$build_dir"
+        exec ctest --output-on-failure -j "$(nproc)"
+        ;;
+    *)
+        echo "usage: $0 run|test" >&2
+        exit 2
+        ;;
+esac

@@ -1,0 +1,54 @@
+#pragma once
+
+// Value sets and ranges shared by the parameter image, the wire and the
+// display.
+
+namespace LockType {
+enum Value { Unlocked = 0, ChangesOnly = 1, ChangesAndView = 2, ChangesAndMutes = 3, Everything = 4 };
+}
+
+namespace OutSource {
+enum Value { InputA = 0, InputB = 1, InputAB = 2, Off = 3 };
+}
+
+namespace EqType {
+enum Value { HighShelf = 0, LowShelf = 1, PEQ = 2 };
+}
+
+namespace DelayUnit {
+enum Value { Milliseconds = 0, Metres = 1, Feet = 2 };
+}
+
+// Which output is whose partner when the output link is on.
+namespace LinkMode {
+enum Value { Pairs02_13 = 0, Chain03_14_25 = 1 };
+}
+
+namespace Limits {
+constexpr int NumInputs = 2;
+constexpr int NumOutputs = 6;
+constexpr int NumShownOutputs = 4;
+constexpr int NumEqBands = 5;
+constexpr int NumPrograms = 18;      // 0 live, 1..16 user, 17 spare
+constexpr int FirstUserProgram = 1;
+constexpr int LastUserProgram = 16;
+constexpr int BlocksPerProgram = 26;
+constexpr int BlockSize = 16;
+constexpr int ProgramSize = BlocksPerProgram * BlockSize;   // 416
+constexpr int NameLength = 16;
+constexpr int PasswordLength = 4;
+constexpr int DeviceTextLength = 20;
+
+constexpr int MaxFreqIndex = 394;
+constexpr int FreqIndex1kHz = 238;
+constexpr int MaxSlope = 27;
+constexpr int MaxGain = 92;          // 80 = 0 dB, 0.5 dB steps
+constexpr int UnityGain = 80;
+constexpr int MaxEqGain = 240;       // 120 = 0 dB, 0.1 dB steps
+constexpr int UnityEqGain = 120;
+constexpr int MaxEqQ = 100;
+constexpr int MaxEqType = 2;
+constexpr int MaxDelay = 336;        // samples at 48 kHz
+constexpr int MaxChName = 28;
+constexpr int MaxSource = 3;
+} // namespace Limits

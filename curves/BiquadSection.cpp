@@ -16,33 +16,44 @@ bool validQ(double q)
     return std::isfinite(q) && q > 0.0;
 }
 
+double prewarp(double hz)
+{
+    return std::tan(Pi * hz / BiquadSection::SampleRate);
+}
+
+void set(BiquadSection &out, double k, double n0, double n1, double n2, double d0, double d1,
+         double d2)
+{
+    out.k = k;
+    out.n0 = n0;
+    out.n1 = n1;
+    out.n2 = n2;
+    out.d0 = d0;
+    out.d1 = d1;
+    out.d2 = d2;
+}
+
 } // namespace
 
-double BiquadSection::magnitudeSquared(double phi) const
+void BiquadSection::digital(double b[3], double a[3]) const
 {
-    const double bs = b0 + b1 + b2;
-    const double as = a0 + a1 + a2;
-    const double num = bs * bs - 4.0 * (b0 * b1 + 4.0 * b0 * b2 + b1 * b2) * phi
-                       + 16.0 * b0 * b2 * phi * phi;
-    const double den = as * as - 4.0 * (a0 * a1 + 4.0 * a0 * a2 + a1 * a2) * phi
-                       + 16.0 * a0 * a2 * phi * phi;
-    return num / den;
+    // x2 s^2 + x1 s + x0 times K^2 (1 + z^-1)^2
+    const double kk = k * k;
+    b[0] = n2 + n1 * k + n0 * kk;
+    b[1] = 2.0 * (n0 * kk - n2);
+    b[2] = n2 - n1 * k + n0 * kk;
+    a[0] = d2 + d1 * k + d0 * kk;
+    a[1] = 2.0 * (d0 * kk - d2);
+    a[2] = d2 - d1 * k + d0 * kk;
 }
 
 bool BiquadSection::peaking(double hz, double dB, double q, BiquadSection &out)
 {
     if (!validFrequency(hz) || !validQ(q) || !std::isfinite(dB))
         return false;
-    const double w0 = 2.0 * Pi * hz / SampleRate;
+    // (s^2 + s A/Q + 1) / (s^2 + s/(A Q) + 1)
     const double a = std::pow(10.0, dB / 40.0);
-    const double alpha = std::sin(w0) / (2.0 * q);
-    const double c = std::cos(w0);
-    out.b0 = 1.0 + alpha * a;
-    out.b1 = -2.0 * c;
-    out.b2 = 1.0 - alpha * a;
-    out.a0 = 1.0 + alpha / a;
-    out.a1 = -2.0 * c;
-    out.a2 = 1.0 - alpha / a;
+    set(out, prewarp(hz), 1.0, a / q, 1.0, 1.0, 1.0 / (a * q), 1.0);
     return true;
 }
 
@@ -50,17 +61,10 @@ bool BiquadSection::lowShelf(double hz, double dB, BiquadSection &out)
 {
     if (!validFrequency(hz) || !std::isfinite(dB))
         return false;
-    const double w0 = 2.0 * Pi * hz / SampleRate;
+    // A (s^2 + sqrt(A)/Q s + A) / (A s^2 + sqrt(A)/Q s + 1), 1/Q = sqrt(2) at S = 1
     const double a = std::pow(10.0, dB / 40.0);
-    const double c = std::cos(w0);
-    // alpha = sin(w0)/2 * sqrt((A + 1/A)(1/S - 1) + 2) with S = 1
-    const double k = 2.0 * std::sqrt(a) * (std::sin(w0) / std::sqrt(2.0));
-    out.b0 = a * ((a + 1.0) - (a - 1.0) * c + k);
-    out.b1 = 2.0 * a * ((a - 1.0) - (a + 1.0) * c);
-    out.b2 = a * ((a + 1.0) - (a - 1.0) * c - k);
-    out.a0 = (a + 1.0) + (a - 1.0) * c + k;
-    out.a1 = -2.0 * ((a - 1.0) + (a + 1.0) * c);
-    out.a2 = (a + 1.0) + (a - 1.0) * c - k;
+    const double m = std::sqrt(a) * std::sqrt(2.0);
+    set(out, prewarp(hz), a * a, a * m, a, 1.0, m, a);
     return true;
 }
 
@@ -68,16 +72,10 @@ bool BiquadSection::highShelf(double hz, double dB, BiquadSection &out)
 {
     if (!validFrequency(hz) || !std::isfinite(dB))
         return false;
-    const double w0 = 2.0 * Pi * hz / SampleRate;
+    // A (A s^2 + sqrt(A)/Q s + 1) / (s^2 + sqrt(A)/Q s + A)
     const double a = std::pow(10.0, dB / 40.0);
-    const double c = std::cos(w0);
-    const double k = 2.0 * std::sqrt(a) * (std::sin(w0) / std::sqrt(2.0));
-    out.b0 = a * ((a + 1.0) + (a - 1.0) * c + k);
-    out.b1 = -2.0 * a * ((a - 1.0) + (a + 1.0) * c);
-    out.b2 = a * ((a + 1.0) + (a - 1.0) * c - k);
-    out.a0 = (a + 1.0) - (a - 1.0) * c + k;
-    out.a1 = 2.0 * ((a - 1.0) - (a + 1.0) * c);
-    out.a2 = (a + 1.0) - (a - 1.0) * c - k;
+    const double m = std::sqrt(a) * std::sqrt(2.0);
+    set(out, prewarp(hz), a, a * m, a * a, a, m, 1.0);
     return true;
 }
 
@@ -85,15 +83,8 @@ bool BiquadSection::lowPass(double hz, double q, BiquadSection &out)
 {
     if (!validFrequency(hz) || !validQ(q))
         return false;
-    const double w0 = 2.0 * Pi * hz / SampleRate;
-    const double alpha = std::sin(w0) / (2.0 * q);
-    const double c = std::cos(w0);
-    out.b0 = (1.0 - c) / 2.0;
-    out.b1 = 1.0 - c;
-    out.b2 = (1.0 - c) / 2.0;
-    out.a0 = 1.0 + alpha;
-    out.a1 = -2.0 * c;
-    out.a2 = 1.0 - alpha;
+    // 1 / (s^2 + s/Q + 1)
+    set(out, prewarp(hz), 1.0, 0.0, 0.0, 1.0, 1.0 / q, 1.0);
     return true;
 }
 
@@ -101,15 +92,8 @@ bool BiquadSection::highPass(double hz, double q, BiquadSection &out)
 {
     if (!validFrequency(hz) || !validQ(q))
         return false;
-    const double w0 = 2.0 * Pi * hz / SampleRate;
-    const double alpha = std::sin(w0) / (2.0 * q);
-    const double c = std::cos(w0);
-    out.b0 = (1.0 + c) / 2.0;
-    out.b1 = -(1.0 + c);
-    out.b2 = (1.0 + c) / 2.0;
-    out.a0 = 1.0 + alpha;
-    out.a1 = -2.0 * c;
-    out.a2 = 1.0 - alpha;
+    // s^2 / (s^2 + s/Q + 1)
+    set(out, prewarp(hz), 0.0, 0.0, 1.0, 1.0, 1.0 / q, 1.0);
     return true;
 }
 
@@ -117,25 +101,19 @@ bool BiquadSection::prototype(double hz, double w0, double q, bool highPass, Biq
 {
     if (!validFrequency(hz) || !std::isfinite(w0) || w0 <= 0.0 || !std::isfinite(q) || q < 0.0)
         return false;
-    // s -> (1/K)(1 - z^-1)/(1 + z^-1) maps analog 1 rad/s onto hz. A high-pass
-    // replaces s by 1/s, which moves the section's natural frequency to 1/w0.
-    const double k = std::tan(Pi * hz / SampleRate);
-    const double w = (highPass ? 1.0 / w0 : w0) * k;
+    // s -> 1/s moves the section's natural frequency to 1/w0.
+    const double w = highPass ? 1.0 / w0 : w0;
+    const double k = prewarp(hz);
     if (q == 0.0) {
-        out.a0 = 1.0 + w;
-        out.a1 = w - 1.0;
-        out.a2 = 0.0;
-        out.b0 = highPass ? 1.0 : w;
-        out.b1 = highPass ? -1.0 : w;
-        out.b2 = 0.0;
+        if (highPass)
+            set(out, k, 0.0, 1.0, 0.0, w, 1.0, 0.0);   // s / (s + w)
+        else
+            set(out, k, w, 0.0, 0.0, w, 1.0, 0.0);     // w / (s + w)
     } else {
-        out.a0 = 1.0 + w / q + w * w;
-        out.a1 = 2.0 * (w * w - 1.0);
-        out.a2 = 1.0 - w / q + w * w;
-        const double g = highPass ? 1.0 : w * w;
-        out.b0 = g;
-        out.b1 = highPass ? -2.0 : 2.0 * g;
-        out.b2 = g;
+        if (highPass)
+            set(out, k, 0.0, 0.0, 1.0, w * w, w / q, 1.0);       // s^2 / (...)
+        else
+            set(out, k, w * w, 0.0, 0.0, w * w, w / q, 1.0);     // w^2 / (...)
     }
     return true;
 }

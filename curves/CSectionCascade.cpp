@@ -5,22 +5,21 @@
 
 namespace {
 
-const double *phiTable()
+const double *tanTable()
 {
     static const struct Table {
-        double phi[FrequencyTableSize];
+        double t[FrequencyTableSize];
         Table()
         {
             const double pi = 3.14159265358979323846;
             for (int i = 0; i < FrequencyTableSize; ++i) {
                 const double hz = i < FrequencyTableFirstHertz ? FrequencyTable[i] / 10.0
                                                                : double(FrequencyTable[i]);
-                const double s = std::sin(pi * hz / BiquadSection::SampleRate);
-                phi[i] = s * s;
+                t[i] = std::tan(pi * hz / BiquadSection::SampleRate);
             }
         }
     } table;
-    return table.phi;
+    return table.t;
 }
 
 } // namespace
@@ -33,9 +32,9 @@ bool CSectionCascade::add(const BiquadSection &section)
     return true;
 }
 
-double CSectionCascade::gridPhi(int index)
+double CSectionCascade::gridTan(int index)
 {
-    return phiTable()[std::clamp(index, 0, FrequencyTableSize - 1)];
+    return tanTable()[std::clamp(index, 0, FrequencyTableSize - 1)];
 }
 
 double CSectionCascade::toDecibels(double magnitudeSquared)
@@ -55,20 +54,20 @@ void CSectionCascade::fill(double values[FrequencyTableSize]) const
         std::fill(values, values + FrequencyTableSize, 0.0);
         return;
     }
-    const double *phi = phiTable();
+    const double *t = tanTable();
     for (int i = 0; i < FrequencyTableSize; ++i) {
         double power = 1.0;
         for (int s = 0; s < m_count; ++s)
-            power *= m_sections[s].magnitudeSquared(phi[i]);
+            power *= m_sections[s].magnitudeSquared(t[i]);
         values[i] = toDecibels(power);
     }
 }
 
 double CSectionCascade::levelAt(int index) const
 {
-    const double phi = gridPhi(index);
+    const double t = gridTan(index);
     double power = 1.0;
     for (int s = 0; s < m_count; ++s)
-        power *= m_sections[s].magnitudeSquared(phi);
+        power *= m_sections[s].magnitudeSquared(t);
     return m_count == 0 ? 0.0 : toDecibels(power);
 }

@@ -23,8 +23,8 @@ public:
     // The same at one grid index (clamped to the grid).
     double levelAt(int index) const;
 
-    // sin^2(w / 2) of grid entry index, w = 2 pi f / sample rate.
-    static double gridPhi(int index);
+    // tan(w / 2) of grid entry index, w = 2 pi f / sample rate.
+    static double gridTan(int index);
     static double toDecibels(double magnitudeSquared);
 
 private:

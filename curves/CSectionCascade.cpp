@@ -39,13 +39,14 @@ double CSectionCascade::gridTan(int index)
 
 double CSectionCascade::toDecibels(double magnitudeSquared)
 {
-    static const double floorPower = std::pow(10.0, FloorDb / 10.0);
-    static const double ceilingPower = std::pow(10.0, CeilingDb / 10.0);
+    constexpr double floorPower = 1e-20;    // FloorDb
+    constexpr double ceilingPower = 1e20;   // CeilingDb
     if (!(magnitudeSquared > floorPower))    // also catches NaN
         return FloorDb;
     if (magnitudeSquared >= ceilingPower)
         return CeilingDb;
-    return 10.0 * std::log10(magnitudeSquared);
+    // 10 log10(x), through the faster natural logarithm
+    return 4.3429448190325182 * std::log(magnitudeSquared);
 }
 
 void CSectionCascade::fill(double values[FrequencyTableSize]) const
@@ -54,13 +55,17 @@ void CSectionCascade::fill(double values[FrequencyTableSize]) const
         std::fill(values, values + FrequencyTableSize, 0.0);
         return;
     }
+    // Section by section over the whole grid, so the inner loop vectorises.
     const double *t = tanTable();
-    for (int i = 0; i < FrequencyTableSize; ++i) {
-        double power = 1.0;
-        for (int s = 0; s < m_count; ++s)
-            power *= m_sections[s].magnitudeSquared(t[i]);
-        values[i] = toDecibels(power);
+    double power[FrequencyTableSize];
+    std::fill(power, power + FrequencyTableSize, 1.0);
+    for (int s = 0; s < m_count; ++s) {
+        const BiquadSection section = m_sections[s];
+        for (int i = 0; i < FrequencyTableSize; ++i)
+            power[i] *= section.magnitudeSquared(t[i]);
     }
+    for (int i = 0; i < FrequencyTableSize; ++i)
+        values[i] = toDecibels(power[i]);
 }
 
 double CSectionCascade::levelAt(int index) const

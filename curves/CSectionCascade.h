@@ -8,7 +8,8 @@ class CSectionCascade
 {
 public:
     static constexpr int MaxSections = 16;
-    // Magnitudes are kept between these levels, so every value is finite.
+    // Magnitudes are kept between these levels (1e-20 and 1e20 in power),
+    // so every value is finite.
     static constexpr double FloorDb = -200.0;
     static constexpr double CeilingDb = 200.0;
 

@@ -106,6 +106,7 @@ private slots:
     // Coordinate mapping
     void indexOfFreq_data();
     void indexOfFreq();
+    void indexOfFreqMatchesScan();
     void xOfFreq_data();
     void xOfFreq();
     void yOfLevel_data();
@@ -287,6 +288,23 @@ void TestCurves::indexOfFreq()
     QFETCH(int, index);
     CCoordinateCalculator c;
     QCOMPARE(c.indexOfFreq(hz), index);
+}
+
+// The search must agree with a plain scan for the first entry not below hz.
+void TestCurves::indexOfFreqMatchesScan()
+{
+    CCoordinateCalculator c;
+    auto scan = [](double hz) {
+        for (int i = 0; i < FrequencyTableSize; ++i)
+            if (hzOf(i) >= hz)
+                return i;
+        return FrequencyTableSize - 1;
+    };
+    for (int i = 0; i < FrequencyTableSize; ++i) {
+        const double hz = hzOf(i);
+        for (double probe : {hz, std::nextafter(hz, 0.0), std::nextafter(hz, 1e9), hz * 0.999, hz * 1.001})
+            QVERIFY2(c.indexOfFreq(probe) == scan(probe), qPrintable(QString::number(probe, 'g', 17)));
+    }
 }
 
 void TestCurves::xOfFreq_data()

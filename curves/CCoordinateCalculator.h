@@ -1,0 +1,35 @@
+#pragma once
+
+// Maps frequency and level to pixels of the response plot and converts grid
+// and gain indices; base of every response calculator.
+class CCoordinateCalculator
+{
+public:
+    CCoordinateCalculator() = default;
+    virtual ~CCoordinateCalculator();
+
+    virtual int xOfFreq(double hz);
+    virtual int yOfLevel(double dB);
+    virtual int xOfIndex(int index);
+    virtual double freqOfX(int x);
+    virtual double levelOfY(int y);
+    virtual double freqOfIndex(int index);
+    virtual double gainOfIndex(int index);
+    virtual int indexOfFreq(double hz);
+    virtual int indexOfGain(double dB);
+    virtual double responseAt(double hz);
+    virtual void setFreqRange(double min, double max);
+    virtual void setLevelRange(double min, double max);
+    virtual void setSize(int width, int height);
+    virtual void setOffset(int x, int y);
+
+protected:
+    double m_freqMin = 10.0;
+    double m_freqMax = 20200.0;
+    double m_levelMin = -40.0;
+    double m_levelMax = 20.0;
+    int m_width = 394;
+    int m_height = 160;
+    int m_xOffset = 0;
+    int m_yOffset = 0;
+};

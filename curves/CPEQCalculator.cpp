@@ -1,0 +1,55 @@
+#include "CPEQCalculator.h"
+
+#include "CSectionCascade.h"
+
+namespace {
+
+// The band's filter; an empty chain when the parameters make none.
+CSectionCascade bandFilter(int type, double hz, double dB, double q)
+{
+    CSectionCascade chain;
+    BiquadSection section;
+    bool ok;
+    switch (type) {
+    case 0:
+        ok = BiquadSection::highShelf(hz, dB, section);
+        break;
+    case 1:
+        ok = BiquadSection::lowShelf(hz, dB, section);
+        break;
+    default:
+        ok = BiquadSection::peaking(hz, dB, q, section);
+        break;
+    }
+    if (ok)
+        chain.add(section);
+    return chain;
+}
+
+} // namespace
+
+double CPEQCalculator::gainOfIndex(int index)
+{
+    return (index - 120) / 10.0;
+}
+
+double CPEQCalculator::responseAt(double hz)
+{
+    const int i = indexOfFreq(hz);
+    return m_bypass ? 0.0 : m_values[i];
+}
+
+void CPEQCalculator::setParameters(double hz, double dB, double q)
+{
+    m_freq = hz;
+    m_gain = dB;
+    m_q = q;
+    if (m_bypass)
+        return;
+    bandFilter(m_type, hz, dB, q).fill(m_values);
+}
+
+double CPEQCalculator::shapeAt(int index, double hz, double dB, double q) const
+{
+    return bandFilter(m_type, hz, dB, q).levelAt(index);
+}

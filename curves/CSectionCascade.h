@@ -1,0 +1,34 @@
+#pragma once
+
+#include "BiquadSection.h"
+#include "FrequencyTable.h"
+
+// A chain of filter sections evaluated over the frequency grid.
+class CSectionCascade
+{
+public:
+    static constexpr int MaxSections = 16;
+    // Magnitudes are kept between these levels (1e-20 and 1e20 in power),
+    // so every value is finite.
+    static constexpr double FloorDb = -200.0;
+    static constexpr double CeilingDb = 200.0;
+
+    void clear() { m_count = 0; }
+    // Appends a section; false (and nothing added) when the chain is full.
+    bool add(const BiquadSection &section);
+    int count() const { return m_count; }
+
+    // 20 log10 |H| of the whole chain at every grid frequency; an empty
+    // chain gives 0 dB.
+    void fill(double values[FrequencyTableSize]) const;
+    // The same at one grid index (clamped to the grid).
+    double levelAt(int index) const;
+
+    // tan(w / 2) of grid entry index, w = 2 pi f / sample rate.
+    static double gridTan(int index);
+    static double toDecibels(double magnitudeSquared);
+
+private:
+    BiquadSection m_sections[MaxSections];
+    int m_count = 0;
+};

@@ -76,12 +76,14 @@ void CProtocol::run()
             }
             entry = m_queue.takeFirst();
         }
+        // Read before the report: afterwards a message its sender kept may
+        // already be gone, and one the protocol owns is only released.
+        const bool release = entry->releaseWhenDone;
         if (entry->next)
             sendChain(entry);
         else
             sendOne(entry);
-        // Reported to every handler; nothing touches it after this.
-        if (entry->releaseWhenDone)
+        if (release)
             freeMessageChain(entry);
     }
 }

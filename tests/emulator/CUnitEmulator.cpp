@@ -476,7 +476,7 @@ int CUnitEmulator::lateMs() const
 void CUnitEmulator::setNoise(const QByteArray &bytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_noise = bytes;
+    m_noise = QByteArray(bytes.constData(), bytes.size());
 }
 
 void CUnitEmulator::setNoiseFlood(bool on)
@@ -492,7 +492,8 @@ void CUnitEmulator::sendRaw(const QByteArray &bytes)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_out.append(bytes);
+        // A copy of our own: the emulator thread must not share the caller's data.
+        m_out.append(bytes.constData(), bytes.size());
     }
     wake();
 }

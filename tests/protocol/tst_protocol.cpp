@@ -172,6 +172,7 @@ private slots:
     void queuedDuringJobSentAfterHead();
     void handlerTwiceReleasedOnce();
     void ownedMessageNotReleased();
+    void ownedMessageFreedInReport();
     void removeHandlerRemovesEveryRegistration();
     void destructorWaitsForWorker();
     void portClosedAndRenumberedWhileSending();
@@ -770,6 +771,23 @@ void TestProtocol::ownedMessageNotReleased()
     QVERIFY(!m->failed);
     QCOMPARE(int(m->reply[0]), 3);
     freeMessageChain(m);
+}
+
+void TestProtocol::ownedMessageFreedInReport()
+{
+    startProtocol();
+    const int before = liveProtocolMessages();
+    // The sender takes its message back inside the report; the protocol
+    // must not look at it afterwards (the address sanitizer build shows it).
+    m_rec->hook = [](ProtocolMessage *m) {
+        if (!m->releaseWhenDone)
+            freeMessageChain(m);
+    };
+    m_protocol->sendMessage(makeMessage(CommandCode::GetState, {}, 4, 100, 2, false));
+    m_protocol->sendMessage(makeMessage(CommandCode::Probe, {}, 0, 100, 1, false));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 2, Timeout);
+    QVERIFY(m_protocol->wait(Timeout));
+    QCOMPARE(liveProtocolMessages(), before);
 }
 
 void TestProtocol::removeHandlerRemovesEveryRegistration()

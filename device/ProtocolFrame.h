@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtGlobal>
+
+class ISerialPort;
+struct ProtocolMessage;
+
+// Request and reply frames. A request is F1 21 4A addr cmd len data.. sum F7,
+// a reply the same with start and end swapped. Every byte between start and
+// end is below 0x80; sum is the total of 21, 4A, addr, cmd, len and data,
+// modulo 128.
+namespace ProtocolFrame {
+
+constexpr quint8 RequestStart = 0xF1;
+constexpr quint8 ReplyStart = 0xF7;
+constexpr quint8 Fixed1 = 0x21;
+constexpr quint8 Fixed2 = 0x4A;
+constexpr quint32 ParseDone = 9;
+
+quint8 checksum(quint8 addr, quint8 cmd, quint8 len, const quint8 *data);
+
+// Writes msg's request frame. Fails, writing nothing, when there is no open
+// port or the message would break the frame (len above 32, replyLen above
+// 33, a byte of 0x80 or more between start and end). Also fails when the
+// port refuses a byte.
+bool writeFrame(ISerialPort *port, ProtocolMessage *msg);
+
+// Feeds one received byte to the reply parser held in msg.
+void parseReplyByte(ProtocolMessage *msg, quint8 byte);
+
+// Sleeps the message's wait, parses what has arrived, then drops the rest.
+// True when a complete reply was taken; otherwise msg->failed is set.
+bool readReply(ISerialPort *port, ProtocolMessage *msg);
+
+// Scale applied to every wait of readReply: 1 in the program; tests lower it
+// so that long jobs run quickly.
+void setWaitScale(double scale);
+double waitScale();
+
+} // namespace ProtocolFrame

@@ -1,0 +1,641 @@
+#include "CUnitEmulator.h"
+
+#include "CSerialPortNames.h"
+#include "CommandCode.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint8 ReqStart = 0xF1;
+constexpr quint8 RepStart = 0xF7;
+constexpr quint8 Fixed1 = 0x21;
+constexpr quint8 Fixed2 = 0x4A;
+constexpr int NameBlock = 24;
+constexpr int FlagBlock = 25;
+constexpr int InUseByte = 4;
+constexpr quint8 InUseMark = 0x5A;
+
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QByteArray frame(quint8 start, quint8 end, quint8 addr, quint8 cmd, const QByteArray &data)
+{
+    QByteArray f;
+    f.append(char(start));
+    f.append(char(Fixed1));
+    f.append(char(Fixed2));
+    f.append(char(addr));
+    f.append(char(cmd));
+    f.append(char(data.size()));
+    f.append(data);
+    unsigned sum = 0;
+    for (int i = 1; i < f.size(); ++i)
+        sum += quint8(f.at(i));
+    f.append(char(sum & 0x7F));
+    f.append(char(end));
+    return f;
+}
+
+} // namespace
+
+CUnitEmulator::Match CUnitEmulator::command(quint8 cmd)
+{
+    return [cmd](const Request &r) { return r.cmd == cmd; };
+}
+
+CUnitEmulator::Match CUnitEmulator::commandWithData(quint8 cmd, const QByteArray &prefix)
+{
+    return [cmd, prefix](const Request &r) { return r.cmd == cmd && r.data.startsWith(prefix); };
+}
+
+QByteArray CUnitEmulator::requestFrame(quint8 addr, quint8 cmd, const QByteArray &data)
+{
+    return frame(ReqStart, RepStart, addr, cmd, data);
+}
+
+QByteArray CUnitEmulator::replyFrame(quint8 addr, quint8 cmd, const QByteArray &data)
+{
+    return frame(RepStart, ReqStart, addr, cmd, data);
+}
+
+int CUnitEmulator::replyLength(int cmd)
+{
+    using namespace CommandCode;
+    switch (cmd) {
+    case Probe: return 0;
+    case GetState: return 4;
+    case Disconnect: return 1;
+    case Lock: return 1;
+    case InLink: return 1;
+    case WriteProgBlock: return 2;
+    case ReadProgBlock: return 18;
+    case GetLevels: return 8;
+    case StoreProg: case RecallProg: case SetProgName: case RecallPreset: case DeleteProg:
+    case CopyOutChannel: case ResetDevice: case OutEQPoint: case SetLogoText: case SetProductName:
+        return 0;
+    default:
+        return cmd >= OutMute && cmd <= CommandCode::OutSource ? 0 : -1;
+    }
+}
+
+int CUnitEmulator::indexBytes(int cmd)
+{
+    using namespace CommandCode;
+    if (cmd >= OutEQFreq && cmd <= OutEQType)
+        return 2;
+    if (cmd == OutEQPoint)
+        return 2;
+    if (cmd >= OutMute && cmd <= CommandCode::OutSource)
+        return 1;
+    return 0;
+}
+
+CUnitEmulator::CUnitEmulator(quint8 address)
+    : m_address(address)
+{
+    m_startNs = monotonicNs();
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0)
+        return;
+    char name[128] = {};
+    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0 || ptsname_r(m_master, name, sizeof name) != 0) {
+        ::close(m_master);
+        m_master = -1;
+        return;
+    }
+    m_path = QString::fromLocal8Bit(name);
+    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+
+    // Held open for the emulator's lifetime: the line stays up (no hang-up on
+    // the master) while ports come and go, and starts out raw.
+    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_slave >= 0) {
+        termios tio {};
+        if (tcgetattr(m_slave, &tio) == 0) {
+            cfmakeraw(&tio);
+            tcsetattr(m_slave, TCSANOW, &tio);
+        }
+    }
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_slave < 0 || m_wakeFd < 0)
+        return;
+    m_thread = std::thread([this] { threadMain(); });
+}
+
+CUnitEmulator::~CUnitEmulator()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    wake();
+    if (m_thread.joinable())
+        m_thread.join();
+    for (int fd : {m_wakeFd, m_slave, m_master}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+bool CUnitEmulator::isValid() const
+{
+    return m_thread.joinable();
+}
+
+QString CUnitEmulator::devicePath() const
+{
+    return m_path;
+}
+
+quint8 CUnitEmulator::address() const
+{
+    return m_address;
+}
+
+void CUnitEmulator::routePorts(const QMap<int, CUnitEmulator *> &ports)
+{
+    QMap<int, QString> paths;
+    for (auto it = ports.cbegin(); it != ports.cend(); ++it)
+        paths.insert(it.key(), it.value() ? it.value()->devicePath() : QString());
+    CSerialPortNames::setResolver([paths](int n) { return paths.value(n); });
+}
+
+void CUnitEmulator::clearRoutes()
+{
+    CSerialPortNames::setResolver(nullptr);
+}
+
+qint64 CUnitEmulator::nowMs() const
+{
+    return (monotonicNs() - m_startNs) / 1000000;
+}
+
+void CUnitEmulator::wake()
+{
+    if (m_wakeFd >= 0) {
+        const quint64 one = 1;
+        (void)!::write(m_wakeFd, &one, sizeof one);
+    }
+}
+
+void CUnitEmulator::threadMain()
+{
+    static const QByteArray floodChunk(256, char(0x55));
+    for (;;) {
+        bool reading;
+        bool wantOut;
+        int timeout = -1;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stop)
+                return;
+            const qint64 now = nowMs();
+            // Due late replies join the output in the order they were made.
+            while (!m_timed.isEmpty() && m_timed.first().first <= now)
+                m_out.append(m_timed.takeFirst().second);
+            if (!m_timed.isEmpty())
+                timeout = int(m_timed.first().first - now);
+            if (m_flood && m_out.size() < floodChunk.size())
+                m_out.append(floodChunk);
+            reading = m_reading;
+            wantOut = !m_out.isEmpty();
+        }
+
+        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_master, short((reading ? POLLIN : 0) | (wantOut ? POLLOUT : 0)), 0}};
+        const int r = ::poll(fds, 2, timeout);
+        if (r < 0 && errno != EINTR)
+            return;
+        if (fds[0].revents & POLLIN) {
+            quint64 v;
+            (void)!::read(m_wakeFd, &v, sizeof v);
+        }
+        if (reading && (fds[1].revents & POLLIN)) {
+            quint8 buf[512];
+            const ssize_t n = ::read(m_master, buf, sizeof buf);
+            for (ssize_t i = 0; i < n; ++i)
+                feed(buf[i]);
+        }
+        if (fds[1].revents & POLLOUT) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_out.isEmpty()) {
+                const ssize_t n = ::write(m_master, m_out.constData(), size_t(m_out.size()));
+                if (n > 0)
+                    m_out.remove(0, int(n));
+            }
+        }
+    }
+}
+
+void CUnitEmulator::feed(quint8 byte)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_received.append(char(byte));
+    }
+    m_changed.notify_all();
+
+    auto bad = [this] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_badFrames;
+        m_pState = 0;
+    };
+
+    if (byte == ReqStart) {
+        if (m_pState != 0)
+            bad();
+        m_pState = 1;
+        m_pReq = Request();
+        m_pSum = 0;
+        return;
+    }
+    switch (m_pState) {
+    case 0:
+        return; // stray byte between frames
+    case 1:
+    case 2:
+        if (byte != (m_pState == 1 ? Fixed1 : Fixed2))
+            return bad();
+        m_pSum += byte;
+        ++m_pState;
+        return;
+    case 3:
+    case 4:
+    case 5:
+        if (byte >= 0x80 || (m_pState == 5 && byte > 32))
+            return bad();
+        m_pSum += byte;
+        if (m_pState == 3)
+            m_pReq.addr = byte;
+        else if (m_pState == 4)
+            m_pReq.cmd = byte;
+        else
+            m_pLen = byte;
+        m_pState = (m_pState == 5 && m_pLen == 0) ? 7 : m_pState + 1;
+        return;
+    case 6:
+        if (byte >= 0x80)
+            return bad();
+        m_pSum += byte;
+        m_pReq.data.append(char(byte));
+        if (m_pReq.data.size() >= m_pLen)
+            m_pState = 7;
+        return;
+    case 7:
+        if (byte != (m_pSum & 0x7F))
+            return bad();
+        m_pState = 8;
+        return;
+    case 8:
+        if (byte != RepStart)
+            return bad();
+        m_pState = 0;
+        m_pReq.atMs = nowMs();
+        handleRequest(m_pReq);
+        return;
+    }
+}
+
+void CUnitEmulator::handleRequest(Request req)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.append(req);
+        if (req.addr == m_address) {
+            QByteArray data;
+            if (answer(req, &data)) {
+                Fault fault = Fault::Drop;
+                bool faulty = false;
+                for (FaultRule &rule : m_faults) {
+                    if (rule.count > 0 && (!rule.match || rule.match(req))) {
+                        --rule.count;
+                        fault = rule.fault;
+                        faulty = true;
+                        break;
+                    }
+                }
+                if (!m_answering && !faulty) {
+                    faulty = true;
+                    fault = Fault::Drop;
+                }
+                QByteArray reply = replyFrame(m_address, req.cmd, data);
+                if (faulty && fault == Fault::Garble)
+                    reply[reply.size() - 2] = char((quint8(reply.at(reply.size() - 2)) + 1) & 0x7F);
+                if (faulty && fault == Fault::WrongLength)
+                    reply = frame(RepStart, ReqStart, m_address, req.cmd, data + char(0)).remove(6 + data.size(), 1);
+                if (faulty && fault == Fault::Double)
+                    reply += reply;
+                if (!(faulty && fault == Fault::Drop)) {
+                    reply.prepend(m_noise);
+                    ++m_replies;
+                    if (faulty && fault == Fault::Late)
+                        m_timed.append({nowMs() + m_lateMs, reply});
+                    else
+                        m_out.append(reply);
+                }
+            }
+        }
+    }
+    m_changed.notify_all();
+    wake();
+}
+
+// Applies a request to the unit state; false when the unit does not answer.
+bool CUnitEmulator::answer(const Request &req, QByteArray *reply)
+{
+    using namespace CommandCode;
+    const QByteArray &d = req.data;
+    auto at = [&d](int i) { return i < d.size() ? quint8(d.at(i)) : quint8(0); };
+    auto validProg = [](int p) { return p >= 0 && p < Limits::NumPrograms; };
+    auto validBlock = [](int b) { return b >= 0 && b < Limits::BlocksPerProgram; };
+
+    switch (req.cmd) {
+    case Probe:
+        break;
+    case GetState:
+        m_connected = true;
+        *reply = QByteArray() + char(m_lockType) + char(m_inLink) + char(0) + char(0);
+        break;
+    case Disconnect:
+        m_connected = false;
+        *reply = QByteArray(1, 0);
+        break;
+    case Lock:
+        if (!m_refuseLock && d.size() >= 5) {
+            m_lockType = at(0);
+            m_password = d.mid(1, 4);
+        }
+        *reply = QByteArray(1, char(m_lockType));
+        break;
+    case InLink:
+        m_inLink = at(0);
+        *reply = QByteArray(1, char(m_inLink));
+        break;
+    case WriteProgBlock:
+        if (!validProg(at(0)) || !validBlock(at(1)) || d.size() < 2 + Limits::BlockSize)
+            return false;
+        memcpy(m_programs[at(0)].blocks[at(1)].bytes, d.constData() + 2, Limits::BlockSize);
+        *reply = d.left(2);
+        break;
+    case ReadProgBlock:
+        if (!validProg(at(0)) || !validBlock(at(1)))
+            return false;
+        *reply = d.left(2)
+            + QByteArray(reinterpret_cast<const char *>(m_programs[at(0)].blocks[at(1)].bytes), Limits::BlockSize);
+        break;
+    case StoreProg:
+        if (!validProg(at(0)) || d.size() < 1 + Limits::NameLength)
+            return false;
+        m_programs[at(0)] = m_programs[0];
+        memcpy(m_programs[at(0)].blocks[NameBlock].bytes, d.constData() + 1, Limits::NameLength);
+        m_programs[at(0)].blocks[FlagBlock].bytes[InUseByte] = InUseMark;
+        break;
+    case RecallProg:
+        if (!validProg(at(0)))
+            return false;
+        m_programs[0] = m_programs[at(0)];
+        break;
+    case SetProgName:
+        if (!validProg(at(0)) || d.size() < 1 + Limits::NameLength)
+            return false;
+        memcpy(m_programs[at(0)].blocks[NameBlock].bytes, d.constData() + 1, Limits::NameLength);
+        break;
+    case DeleteProg:
+        if (!validProg(at(0)))
+            return false;
+        m_programs[at(0)].blocks[FlagBlock].bytes[InUseByte] = 0;
+        break;
+    case GetLevels:
+        *reply = m_levels;
+        break;
+    case SetLogoText:
+    case SetProductName:
+        m_texts.insert(req.cmd, d);
+        break;
+    default:
+        if (replyLength(req.cmd) < 0)
+            return false;
+        const int n = indexBytes(req.cmd);
+        m_parameters.insert(QByteArray(1, char(req.cmd)) + d.left(n), d.mid(n));
+        break;
+    }
+    return true;
+}
+
+void CUnitEmulator::setAnswering(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answering = on;
+}
+
+void CUnitEmulator::setReading(bool on)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_reading = on;
+    }
+    wake();
+}
+
+void CUnitEmulator::injectFault(Fault f, int count, Match match)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.append({f, count, std::move(match)});
+}
+
+void CUnitEmulator::clearFaults()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.clear();
+}
+
+void CUnitEmulator::setLateMs(int ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lateMs = ms;
+}
+
+int CUnitEmulator::lateMs() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lateMs;
+}
+
+void CUnitEmulator::setNoise(const QByteArray &bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_noise = QByteArray(bytes.constData(), bytes.size());
+}
+
+void CUnitEmulator::setNoiseFlood(bool on)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_flood = on;
+    }
+    wake();
+}
+
+void CUnitEmulator::sendRaw(const QByteArray &bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // A copy of our own: the emulator thread must not share the caller's data.
+        m_out.append(bytes.constData(), bytes.size());
+    }
+    wake();
+}
+
+int CUnitEmulator::requestCount(int cmd) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int n = 0;
+    for (const Request &r : m_requests) {
+        if (r.addr == m_address && (cmd < 0 || r.cmd == cmd))
+            ++n;
+    }
+    return n;
+}
+
+QList<CUnitEmulator::Request> CUnitEmulator::requests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests;
+}
+
+QByteArray CUnitEmulator::received() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_received;
+}
+
+int CUnitEmulator::badFrames() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_badFrames;
+}
+
+int CUnitEmulator::repliesSent() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_replies;
+}
+
+void CUnitEmulator::clearLog()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests.clear();
+    m_received.clear();
+    m_badFrames = 0;
+    m_replies = 0;
+}
+
+bool CUnitEmulator::waitForRequests(int n, int timeoutMs, int cmd) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        int count = 0;
+        for (const Request &r : m_requests) {
+            if (r.addr == m_address && (cmd < 0 || r.cmd == cmd))
+                ++count;
+        }
+        return count >= n;
+    });
+}
+
+bool CUnitEmulator::waitForReceived(int bytes, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_received.size() >= bytes; });
+}
+
+quint8 CUnitEmulator::lockType() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lockType;
+}
+
+void CUnitEmulator::setLockType(quint8 type)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lockType = type;
+}
+
+QByteArray CUnitEmulator::password() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_password;
+}
+
+void CUnitEmulator::setRefuseLock(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refuseLock = on;
+}
+
+quint8 CUnitEmulator::inLink() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_inLink;
+}
+
+void CUnitEmulator::setInLink(quint8 on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_inLink = on;
+}
+
+bool CUnitEmulator::isConnected() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connected;
+}
+
+void CUnitEmulator::setLevels(const QByteArray &eight)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_levels = eight.left(8).leftJustified(8, char(0));
+}
+
+ProgramRecord CUnitEmulator::program(int prog) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return prog >= 0 && prog < Limits::NumPrograms ? m_programs[prog] : ProgramRecord {};
+}
+
+void CUnitEmulator::setProgram(int prog, const ProgramRecord &record)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (prog >= 0 && prog < Limits::NumPrograms)
+        m_programs[prog] = record;
+}
+
+QByteArray CUnitEmulator::parameter(int cmd, int ch, int band) const
+{
+    QByteArray key(1, char(cmd));
+    if (ch >= 0)
+        key.append(char(ch));
+    if (band >= 0)
+        key.append(char(band));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_parameters.value(key);
+}
+
+QByteArray CUnitEmulator::text(int cmd) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_texts.value(cmd);
+}

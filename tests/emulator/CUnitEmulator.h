@@ -1,0 +1,192 @@
+#pragma once
+
+#include "ProgramRecord.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// Plays the unit's side of the serial protocol on a pseudo-terminal.
+//
+// The emulator owns the master side and reads it on a thread of its own.
+// Point a CWinSerialPort at devicePath() (routePorts() does that for port
+// numbers) and every request frame it writes is parsed, logged and, unless
+// a fault says otherwise, answered at once with a reply frame of the same
+// address and command and the reply length of that command. The emulator
+// keeps a unit state: lock type, input link, meter levels, the parameters
+// last set, the two device texts and 18 programs of 26 blocks of 16 bytes.
+//
+// All methods are thread-safe. Waiting helpers block the calling thread up
+// to their time-out; they never serve as delays.
+class CUnitEmulator
+{
+public:
+    // One request frame as received (addr, cmd, data) and when its end byte
+    // arrived, in milliseconds since the emulator started.
+    struct Request
+    {
+        quint8 addr = 0;
+        quint8 cmd = 0;
+        QByteArray data;
+        qint64 atMs = 0;
+    };
+
+    // What happens to a reply instead of a clean answer.
+    enum class Fault {
+        Drop,        // no reply at all
+        Garble,      // reply with a wrong checksum
+        WrongLength, // reply with a length byte one too high
+        Double,      // reply sent twice back to back
+        Late         // reply sent lateMs() after the request
+    };
+
+    // Selects the requests a fault applies to; an empty one matches all.
+    using Match = std::function<bool(const Request &)>;
+    static Match command(quint8 cmd);
+    // Command cmd whose data start with prefix (e.g. ReadProgBlock, {0, 9}).
+    static Match commandWithData(quint8 cmd, const QByteArray &prefix);
+
+    explicit CUnitEmulator(quint8 address = 1);
+    ~CUnitEmulator();
+
+    CUnitEmulator(const CUnitEmulator &) = delete;
+    CUnitEmulator &operator=(const CUnitEmulator &) = delete;
+
+    // False when the pseudo-terminal could not be set up.
+    bool isValid() const;
+    // Path of the slave side, e.g. "/dev/pts/3".
+    QString devicePath() const;
+    quint8 address() const;
+
+    // Makes CSerialPortNames resolve the given port numbers to these
+    // emulators (every other number opens nothing); clearRoutes() restores
+    // the normal device scan.
+    static void routePorts(const QMap<int, CUnitEmulator *> &ports);
+    static void clearRoutes();
+
+    // --- Line behaviour ---------------------------------------------------
+    // Off: requests are still logged, but nothing is answered (no unit).
+    void setAnswering(bool on);
+    // Off: the line is not read at all, so a writer's output backs up.
+    void setReading(bool on);
+    // The next count requests that match get fault f instead of a clean
+    // reply. Faults are looked up in the order they were injected.
+    void injectFault(Fault f, int count = 1, Match match = Match());
+    void clearFaults();
+    void setLateMs(int ms);                 // default 300
+    int lateMs() const;
+    // Bytes written before every reply (e.g. stray bytes, a foreign frame).
+    void setNoise(const QByteArray &bytes);
+    // On: the line is kept full of noise bytes without pause.
+    void setNoiseFlood(bool on);
+    // Writes bytes to the line now, outside any reply.
+    void sendRaw(const QByteArray &bytes);
+
+    // --- Traffic seen -----------------------------------------------------
+    // Requests to this unit's address, all or of one command.
+    int requestCount(int cmd = -1) const;
+    // Every well-formed request frame, in arrival order, any address.
+    QList<Request> requests() const;
+    // Every byte read from the line.
+    QByteArray received() const;
+    // Frames that broke the frame rules (wrong fixed byte, checksum, ...).
+    int badFrames() const;
+    int repliesSent() const;
+    // Forgets requests, received bytes and counters (not the unit state).
+    void clearLog();
+    bool waitForRequests(int n, int timeoutMs = 5000, int cmd = -1) const;
+    bool waitForReceived(int bytes, int timeoutMs = 5000) const;
+
+    // --- Unit state -------------------------------------------------------
+    quint8 lockType() const;
+    void setLockType(quint8 type);
+    QByteArray password() const;            // 4 bytes of the last lock
+    // On: a lock request is answered with the old lock type, unchanged.
+    void setRefuseLock(bool on);
+    quint8 inLink() const;
+    void setInLink(quint8 on);
+    // Connected by GetState, disconnected by Disconnect.
+    bool isConnected() const;
+    void setLevels(const QByteArray &eight); // 2 inputs, then 6 outputs
+    ProgramRecord program(int prog) const;   // 0..17
+    void setProgram(int prog, const ProgramRecord &record);
+    // Value bytes of the last setter of cmd for output/input ch and band
+    // (leave out what the command has no index for); empty when never set.
+    QByteArray parameter(int cmd, int ch = -1, int band = -1) const;
+    QByteArray text(int cmd) const;          // SetLogoText / SetProductName
+
+    // Reply data length of a command, -1 for commands the unit ignores.
+    static int replyLength(int cmd);
+    // A complete frame: request (F1 .. F7) or reply (F7 .. F1).
+    static QByteArray requestFrame(quint8 addr, quint8 cmd, const QByteArray &data);
+    static QByteArray replyFrame(quint8 addr, quint8 cmd, const QByteArray &data);
+
+private:
+    struct FaultRule
+    {
+        Fault fault;
+        int count;
+        Match match;
+    };
+
+    void threadMain();
+    void wake();
+    void feed(quint8 byte);
+    void handleRequest(Request req);
+    bool answer(const Request &req, QByteArray *replyData);
+    static int indexBytes(int cmd);
+
+    quint8 m_address;
+    int m_master = -1;
+    int m_slave = -1;
+    int m_wakeFd = -1;
+    QString m_path;
+    std::thread m_thread;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    bool m_stop = false;
+
+    // Line (guarded)
+    bool m_answering = true;
+    bool m_reading = true;
+    bool m_flood = false;
+    int m_lateMs = 300;
+    QByteArray m_noise;
+    QList<FaultRule> m_faults;
+    QByteArray m_out;
+    QList<QPair<qint64, QByteArray>> m_timed;
+
+    // Request parser (emulator thread only)
+    int m_pState = 0;
+    Request m_pReq;
+    int m_pLen = 0;
+    unsigned m_pSum = 0;
+
+    // Log (guarded)
+    QList<Request> m_requests;
+    QByteArray m_received;
+    int m_badFrames = 0;
+    int m_replies = 0;
+
+    // Unit state (guarded)
+    quint8 m_lockType = 0;
+    QByteArray m_password = QByteArray(4, ' ');
+    bool m_refuseLock = false;
+    quint8 m_inLink = 0;
+    bool m_connected = false;
+    QByteArray m_levels = QByteArray(8, 0);
+    ProgramRecord m_programs[Limits::NumPrograms] {};
+    QMap<QByteArray, QByteArray> m_parameters;
+    QMap<int, QByteArray> m_texts;
+
+    qint64 m_startNs = 0;
+    qint64 nowMs() const;
+};

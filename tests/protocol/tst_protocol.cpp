@@ -1,0 +1,841 @@
+#include "CProtocol.h"
+#include "CUnitEmulator.h"
+#include "CWinSerialPort.h"
+#include "CommandCode.h"
+#include "IProtocolEvent.h"
+#include "ProtocolFrame.h"
+#include "ProtocolMessage.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+using Fault = CUnitEmulator::Fault;
+Q_DECLARE_METATYPE(CUnitEmulator::Fault)
+
+namespace {
+
+constexpr int Port = 1;
+constexpr int Timeout = 20000;
+
+QByteArray bytes(std::initializer_list<int> list)
+{
+    QByteArray b;
+    for (int v : list)
+        b.append(char(v));
+    return b;
+}
+
+ProtocolMessage *makeMessage(quint8 cmd, const QByteArray &data, quint8 replyLen, quint32 waitMs,
+                             quint8 tries, bool release = true)
+{
+    ProtocolMessage *m = newProtocolMessage();
+    m->cmd = cmd;
+    m->addr = 1;
+    m->len = quint8(data.size());
+    memcpy(m->data, data.constData(), size_t(data.size()));
+    m->replyLen = replyLen;
+    m->waitMs = waitMs;
+    m->tries = tries;
+    m->releaseWhenDone = release;
+    return m;
+}
+
+// Job head with the given members chained behind it in order.
+ProtocolMessage *makeJob(quint8 code, quint8 runs, bool restart, const QList<ProtocolMessage *> &members)
+{
+    ProtocolMessage *head = makeMessage(code, {}, 0, 1000, runs);
+    head->restartOnFail = restart;
+    ProtocolMessage *prev = head;
+    for (ProtocolMessage *m : members) {
+        m->releaseWhenDone = false;
+        prev->next = m;
+        prev = m;
+    }
+    return head;
+}
+
+ProtocolMessage *readBlock(int block, quint8 tries)
+{
+    return makeMessage(CommandCode::ReadProgBlock, bytes({0, block}), 18, 100, tries, false);
+}
+
+quint8 pattern(int block, int i)
+{
+    return quint8((block * 16 + i) & 0x7F);
+}
+
+// Records every report, copying what it needs inside the call.
+class Recorder : public IProtocolEvent
+{
+public:
+    struct Report
+    {
+        const ProtocolMessage *msg;
+        quint8 cmd;
+        bool failed;
+        QByteArray data;
+        QByteArray reply;
+    };
+
+    void onProtocolEvent(ProtocolMessage *m) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            reports.append({m, m->cmd, m->failed, QByteArray(reinterpret_cast<const char *>(m->data), m->len),
+                            m->failed ? QByteArray()
+                                      : QByteArray(reinterpret_cast<const char *>(m->reply), m->replyLen)});
+        }
+        if (hook)
+            hook(m);
+        ++reported;
+    }
+
+    QList<Report> all()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return reports;
+    }
+
+    int count() { return reported.load(); }
+
+    std::function<void(ProtocolMessage *)> hook;
+    std::atomic<int> reported {0};
+
+private:
+    std::mutex mutex;
+    QList<Report> reports;
+};
+
+// "0-3 4x s": blocks 0 to 3 read, block 4 failed, 's' the state request.
+QStringList expandSequence(const QString &spec)
+{
+    QStringList out;
+    for (const QString &tok : spec.split(' ', Qt::SkipEmptyParts)) {
+        const bool failed = tok.endsWith('x');
+        const QString body = failed ? tok.chopped(1) : tok;
+        const QStringList range = body.split('-');
+        if (body == "s" || body == "head") {
+            out << body + (failed ? "x" : "");
+            continue;
+        }
+        const int from = range.first().toInt();
+        const int to = range.last().toInt();
+        for (int b = from; b <= to; ++b)
+            out << QString::number(b) + (failed ? "x" : "");
+    }
+    return out;
+}
+
+} // namespace
+
+class TestProtocol : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // Frames
+    void checksum_data();
+    void checksum();
+    void frameExamples_data();
+    void frameExamples();
+    void writeFrameRefuses_data();
+    void writeFrameRefuses();
+    void writeFrameWithoutOpenPort();
+
+    // Reply parser
+    void parser_data();
+    void parser();
+    void readReplyTakesFirstOfTwo();
+    void readReplySkipsNoiseAndFlushesTail();
+
+    // Protocol thread over the pseudo-terminal
+    void answeredAtAttempt_data();
+    void answeredAtAttempt();
+    void noAnswerUsesEveryAttempt();
+    void closedPortFailsAtOnce_data();
+    void closedPortFailsAtOnce();
+    void zeroTriesSendsNothing();
+    void chainWithoutRestart();
+    void chainRuns_data();
+    void chainRuns();
+    void headWithZeroRunsFails();
+    void queuedWhileWorkerEnds();
+    void queuedFromHandler();
+    void queuedDuringJobSentAfterHead();
+    void handlerTwiceReleasedOnce();
+    void ownedMessageNotReleased();
+    void ownedMessageFreedInReport();
+    void removeHandlerRemovesEveryRegistration();
+    void destructorWaitsForWorker();
+    void portClosedAndRenumberedWhileSending();
+
+private:
+    void startProtocol();
+    QByteArray writeAndCapture(ProtocolMessage *m, bool *ok);
+
+    std::unique_ptr<CUnitEmulator> m_emu;
+    std::unique_ptr<CUnitEmulator> m_emu2;
+    std::unique_ptr<CWinSerialPort> m_port;
+    std::unique_ptr<Recorder> m_rec;
+    std::unique_ptr<CProtocol> m_protocol;
+    int m_liveAtStart = 0;
+};
+
+void TestProtocol::init()
+{
+    ProtocolFrame::setWaitScale(1.0);
+    m_liveAtStart = liveProtocolMessages();
+    m_emu = std::make_unique<CUnitEmulator>();
+    m_emu2 = std::make_unique<CUnitEmulator>();
+    QVERIFY(m_emu->isValid());
+    QVERIFY(m_emu2->isValid());
+    CUnitEmulator::routePorts({{Port, m_emu.get()}, {Port + 1, m_emu2.get()}});
+    m_emu->setLockType(3);
+    m_emu->setInLink(1);
+    ProgramRecord rec {};
+    for (int b = 0; b < Limits::BlocksPerProgram; ++b)
+        for (int i = 0; i < Limits::BlockSize; ++i)
+            rec.blocks[b].bytes[i] = pattern(b, i);
+    m_emu->setProgram(0, rec);
+
+    m_port = std::make_unique<CWinSerialPort>();
+    m_port->setPort(Port);
+    QVERIFY(m_port->open());
+    m_rec = std::make_unique<Recorder>();
+}
+
+void TestProtocol::startProtocol()
+{
+    m_protocol = std::make_unique<CProtocol>();
+    m_protocol->setSerialPort(m_port.get());
+    m_protocol->addEventHandler(m_rec.get());
+}
+
+void TestProtocol::cleanup()
+{
+    m_protocol.reset();
+    m_rec.reset();
+    m_port.reset();
+    CUnitEmulator::clearRoutes();
+    m_emu.reset();
+    m_emu2.reset();
+    ProtocolFrame::setWaitScale(1.0);
+    QCOMPARE(liveProtocolMessages(), m_liveAtStart);
+}
+
+// ---------------------------------------------------------------- frames
+
+void TestProtocol::checksum_data()
+{
+    QTest::addColumn<int>("addr");
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("sum");
+    QTest::newRow("probe") << 1 << 1 << QByteArray() << 0x6D;
+    QTest::newRow("levels") << 1 << 35 << QByteArray() << 0x0F;
+    QTest::newRow("delay 200") << 1 << 10 << bytes({0, 1, 0x48}) << 0x42;
+    // 0x21+0x4A+1+0x1A+0x12 + 18*0x7F = 2438; mod 256 = 134; low seven bits 6.
+    QTest::newRow("sum above 256") << 1 << 26 << QByteArray(18, 0x7F) << 0x06;
+    // 0x21+0x4A+0x7F+0x7F+0 = 361; mod 256 = 105 = 0x69, below 0x80 already.
+    QTest::newRow("address and command 127") << 0x7F << 0x7F << QByteArray() << 0x69;
+}
+
+void TestProtocol::checksum()
+{
+    QFETCH(int, addr);
+    QFETCH(int, cmd);
+    QFETCH(QByteArray, data);
+    QFETCH(int, sum);
+    QCOMPARE(int(ProtocolFrame::checksum(quint8(addr), quint8(cmd), quint8(data.size()),
+                                         reinterpret_cast<const quint8 *>(data.constData()))),
+             sum);
+    // The frame written on the line carries the same sum before its end byte.
+    std::unique_ptr<ProtocolMessage, void (*)(ProtocolMessage *)> m(
+        makeMessage(quint8(cmd), data, 0, 0, 1), freeMessageChain);
+    m->addr = quint8(addr);
+    QVERIFY(ProtocolFrame::writeFrame(m_port.get(), m.get()));
+    QVERIFY(m_emu->waitForReceived(data.size() + 8));
+    const QByteArray line = m_emu->received();
+    QCOMPARE(int(quint8(line.at(line.size() - 2))), sum);
+}
+
+void TestProtocol::frameExamples_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("probe") << 1 << QByteArray() << bytes({0xF1, 0x21, 0x4A, 0x01, 0x01, 0x00, 0x6D, 0xF7});
+    QTest::newRow("meter levels") << 35 << QByteArray() << bytes({0xF1, 0x21, 0x4A, 0x01, 0x23, 0x00, 0x0F, 0xF7});
+    QTest::newRow("output delay 200 on output 0")
+        << 10 << bytes({0x00, 0x01, 0x48})
+        << bytes({0xF1, 0x21, 0x4A, 0x01, 0x0A, 0x03, 0x00, 0x01, 0x48, 0x42, 0xF7});
+}
+
+void TestProtocol::frameExamples()
+{
+    QFETCH(int, cmd);
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, frame);
+    ProtocolMessage *m = makeMessage(quint8(cmd), data, 0, 0, 1);
+    // Bytes past len are not sent.
+    m->data[m->len] = 0x7E;
+    QVERIFY(ProtocolFrame::writeFrame(m_port.get(), m));
+    freeMessageChain(m);
+    QVERIFY(m_emu->waitForReceived(frame.size()));
+    QCOMPARE(m_emu->received(), frame);
+    // The unit takes it as a well-formed request.
+    QVERIFY(m_emu->waitForRequests(1, Timeout, cmd));
+    QCOMPARE(m_emu->badFrames(), 0);
+    // And the probe's reply is the one the Part's example waits for.
+    if (cmd == CommandCode::Probe)
+        QCOMPARE(CUnitEmulator::replyFrame(1, 1, {}), bytes({0xF7, 0x21, 0x4A, 0x01, 0x01, 0x00, 0x6D, 0xF1}));
+}
+
+void TestProtocol::writeFrameRefuses_data()
+{
+    QTest::addColumn<int>("addr");
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("len");
+    QTest::addColumn<int>("replyLen");
+    QTest::newRow("len 33") << 1 << 26 << QByteArray(32, 1) << 33 << 0;
+    QTest::newRow("len 255") << 1 << 26 << QByteArray(32, 1) << 255 << 0;
+    QTest::newRow("replyLen 34") << 1 << 27 << bytes({0, 1}) << 2 << 34;
+    QTest::newRow("start byte in data") << 1 << 30 << bytes({1, 0xF1, 2}) << 3 << 0;
+    QTest::newRow("end byte in data") << 1 << 30 << bytes({1, 0xF7, 2}) << 3 << 0;
+    QTest::newRow("0x80 in data") << 1 << 10 << bytes({0, 0x80, 0}) << 3 << 0;
+    QTest::newRow("last data byte high") << 1 << 40 << QByteArray(19, 'a') + char(0xFF) << 20 << 0;
+    QTest::newRow("address 0x80") << 0x80 << 1 << QByteArray() << 0 << 0;
+    QTest::newRow("command 0xF7") << 1 << 0xF7 << QByteArray() << 0 << 0;
+}
+
+void TestProtocol::writeFrameRefuses()
+{
+    QFETCH(int, addr);
+    QFETCH(int, cmd);
+    QFETCH(QByteArray, data);
+    QFETCH(int, len);
+    QFETCH(int, replyLen);
+    ProtocolMessage *bad = makeMessage(quint8(cmd), data, quint8(replyLen), 0, 1);
+    bad->addr = quint8(addr);
+    bad->len = quint8(len);
+    QVERIFY(!ProtocolFrame::writeFrame(m_port.get(), bad));
+    freeMessageChain(bad);
+
+    // Nothing of the refused frame reached the line: the next frame is all
+    // the unit ever sees.
+    ProtocolMessage *probe = makeMessage(CommandCode::Probe, {}, 0, 0, 1);
+    QVERIFY(ProtocolFrame::writeFrame(m_port.get(), probe));
+    freeMessageChain(probe);
+    const QByteArray expected = bytes({0xF1, 0x21, 0x4A, 0x01, 0x01, 0x00, 0x6D, 0xF7});
+    QVERIFY(m_emu->waitForReceived(expected.size()));
+    QCOMPARE(m_emu->received(), expected);
+}
+
+void TestProtocol::writeFrameWithoutOpenPort()
+{
+    ProtocolMessage *m = makeMessage(CommandCode::Probe, {}, 0, 0, 1);
+    QVERIFY(!ProtocolFrame::writeFrame(nullptr, m));
+    QVERIFY(!ProtocolFrame::writeFrame(m_port.get(), nullptr));
+    m_port->close();
+    QVERIFY(!ProtocolFrame::writeFrame(m_port.get(), m));
+    freeMessageChain(m);
+    QVERIFY(m_emu->received().isEmpty());
+}
+
+// ---------------------------------------------------------------- parser
+
+void TestProtocol::parser_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("replyLen");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<QByteArray>("reply");
+
+    const QByteArray probe = bytes({0xF7, 0x21, 0x4A, 0x01, 0x01, 0x00, 0x6D, 0xF1});
+    const QByteArray stateData = bytes({3, 1, 0, 0});
+    const QByteArray state = CUnitEmulator::replyFrame(1, 2, stateData);
+    const QByteArray otherState = CUnitEmulator::replyFrame(1, 2, bytes({4, 0, 0, 0}));
+
+    QTest::newRow("probe reply, no data") << probe << 1 << 0 << true << QByteArray();
+    QTest::newRow("reply with data") << state << 2 << 4 << true << stateData;
+    QTest::newRow("33 data bytes")
+        << CUnitEmulator::replyFrame(1, 27, QByteArray(33, 0x11)) << 27 << 33 << true << QByteArray(33, 0x11);
+    QTest::newRow("noise before") << bytes({0x00, 0x55, 0xF1, 0x21, 0x4A, 0x7F}) + state << 2 << 4 << true
+                                  << stateData;
+    QTest::newRow("bytes between header bytes")
+        << bytes({0xF7, 0x55, 0x21, 0x55, 0x4A, 0x55, 0x01, 0x55, 0x01, 0x55, 0x00, 0x55, 0x6D, 0x55, 0xF1}) << 1
+        << 0 << true << QByteArray();
+    QTest::newRow("0xF7 restarts in the header") << bytes({0xF7, 0x21, 0x4A, 0x01}) + probe << 1 << 0 << true
+                                                 << QByteArray();
+    QTest::newRow("0xF7 restarts in the data") << state.left(8) + otherState << 2 << 4 << true
+                                               << bytes({4, 0, 0, 0});
+    QTest::newRow("0xF7 restarts before the end byte") << state.left(state.size() - 1) + otherState << 2 << 4
+                                                       << true << bytes({4, 0, 0, 0});
+    QTest::newRow("wrong length") << CUnitEmulator::replyFrame(1, 2, bytes({3, 1, 0})) << 2 << 4 << false
+                                  << QByteArray();
+    QTest::newRow("longer than expected") << state << 2 << 3 << false << QByteArray();
+    QTest::newRow("wrong checksum") << bytes({0xF7, 0x21, 0x4A, 0x01, 0x01, 0x00, 0x6E, 0xF1}) << 1 << 0 << false
+                                    << QByteArray();
+    QTest::newRow("wrong checksum, then the right one")
+        << bytes({0xF7, 0x21, 0x4A, 0x01, 0x01, 0x00, 0x6E, 0x6D, 0xF1}) << 1 << 0 << true << QByteArray();
+    QTest::newRow("high data byte") << CUnitEmulator::replyFrame(1, 2, bytes({3, 0x80, 0, 0})) << 2 << 4 << false
+                                    << QByteArray();
+    QTest::newRow("other address") << CUnitEmulator::replyFrame(2, 1, {}) << 1 << 0 << false << QByteArray();
+    QTest::newRow("other command") << CUnitEmulator::replyFrame(1, 35, QByteArray(8, 0x30)) << 1 << 0 << false
+                                   << QByteArray();
+    QTest::newRow("other command, then ours") << CUnitEmulator::replyFrame(1, 35, QByteArray(8, 0x30)) + probe
+                                              << 1 << 0 << true << QByteArray();
+    QTest::newRow("missing end byte") << probe.left(7) << 1 << 0 << false << QByteArray();
+    QTest::newRow("noise instead of end byte") << probe.left(7) + bytes({0x55, 0x00, 0x7F}) << 1 << 0 << false
+                                               << QByteArray();
+    QTest::newRow("own request echoed") << bytes({0xF1, 0x21, 0x4A, 0x01, 0x01, 0x00, 0x6D, 0xF7}) << 1 << 0
+                                        << false << QByteArray();
+    QTest::newRow("two replies waiting") << state + otherState << 2 << 4 << true << stateData;
+    QTest::newRow("nothing") << QByteArray() << 1 << 0 << false << QByteArray();
+}
+
+void TestProtocol::parser()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, cmd);
+    QFETCH(int, replyLen);
+    QFETCH(bool, complete);
+    QFETCH(QByteArray, reply);
+
+    ProtocolMessage m {};
+    m.addr = 1;
+    m.cmd = quint8(cmd);
+    m.replyLen = quint8(replyLen);
+    memset(m.reply, 0xEE, sizeof m.reply);
+    // Fed the way a read takes bytes: until the reply is complete.
+    for (char c : input) {
+        if (m.state == ProtocolFrame::ParseDone)
+            break;
+        ProtocolFrame::parseReplyByte(&m, quint8(c));
+    }
+    QCOMPARE(m.state == ProtocolFrame::ParseDone, complete);
+    if (complete)
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(m.reply), replyLen), reply);
+    for (int i = replyLen; i < ProtocolMessage::MaxReply; ++i)
+        QCOMPARE(int(m.reply[i]), 0xEE);
+}
+
+void TestProtocol::readReplyTakesFirstOfTwo()
+{
+    m_emu->injectFault(Fault::Double);
+    ProtocolMessage *m = makeMessage(CommandCode::GetState, {}, 4, 100, 1);
+    QVERIFY(ProtocolFrame::writeFrame(m_port.get(), m));
+    QVERIFY(ProtocolFrame::readReply(m_port.get(), m));
+    QVERIFY(!m->failed);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(m->reply), 4), bytes({3, 1, 0, 0}));
+    freeMessageChain(m);
+    // The second copy was dropped with the rest.
+    QCOMPARE(m_emu->repliesSent(), 1);
+    QCOMPARE(m_port->bytesWaiting(), 0);
+}
+
+void TestProtocol::readReplySkipsNoiseAndFlushesTail()
+{
+    m_emu->setNoise(bytes({0x00, 0x55, 0xF1}) + CUnitEmulator::replyFrame(1, 35, QByteArray(8, 0x30)));
+    ProtocolMessage *m = makeMessage(CommandCode::GetLevels, {}, 8, 100, 1);
+    m_emu->setLevels(bytes({1, 2, 3, 4, 5, 6, 7, 8}));
+    m_emu->injectFault(Fault::Double);
+    QVERIFY(ProtocolFrame::writeFrame(m_port.get(), m));
+    QVERIFY(ProtocolFrame::readReply(m_port.get(), m));
+    // The foreign levels frame in the noise carries the same command, so it
+    // is taken: the parser only checks the frame, not who sent it.
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(m->reply), 8), QByteArray(8, 0x30));
+    freeMessageChain(m);
+    QCOMPARE(m_port->bytesWaiting(), 0);
+}
+
+// ---------------------------------------------------------------- protocol
+
+void TestProtocol::answeredAtAttempt_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("faults");
+    QTest::addColumn<int>("tries");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("first attempt") << Fault::Drop << 0 << 5 << false;
+    QTest::newRow("second attempt") << Fault::Drop << 1 << 5 << false;
+    QTest::newRow("last attempt") << Fault::Drop << 4 << 5 << false;
+    QTest::newRow("after a garbled reply") << Fault::Garble << 1 << 2 << false;
+    QTest::newRow("after wrong lengths") << Fault::WrongLength << 2 << 3 << false;
+    QTest::newRow("every reply garbled") << Fault::Garble << 3 << 3 << true;
+    QTest::newRow("every reply late") << Fault::Late << 2 << 2 << true;
+}
+
+void TestProtocol::answeredAtAttempt()
+{
+    QFETCH(Fault, fault);
+    QFETCH(int, faults);
+    QFETCH(int, tries);
+    QFETCH(bool, failed);
+    startProtocol();
+    m_emu->setLateMs(400);
+    if (faults)
+        m_emu->injectFault(fault, faults);
+    ProtocolMessage *m = makeMessage(CommandCode::GetState, {}, 4, 100, quint8(tries));
+    m_protocol->sendMessage(m);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 1, Timeout);
+
+    const auto r = m_rec->all().first();
+    QCOMPARE(r.cmd, quint8(CommandCode::GetState));
+    QCOMPARE(r.failed, failed);
+    QCOMPARE(m_emu->requestCount(CommandCode::GetState), failed ? tries : faults + 1);
+    if (!failed)
+        QCOMPARE(r.reply, bytes({3, 1, 0, 0}));
+    QTRY_VERIFY_WITH_TIMEOUT(m_protocol->isFinished(), Timeout);
+    QCOMPARE(m_rec->count(), 1);
+}
+
+void TestProtocol::noAnswerUsesEveryAttempt()
+{
+    startProtocol();
+    m_emu->setAnswering(false);
+    const int tries = 3;
+    const int waitMs = 100;
+    QElapsedTimer timer;
+    timer.start();
+    m_protocol->sendMessage(makeMessage(CommandCode::Probe, {}, 0, waitMs, tries));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 1, Timeout);
+    const qint64 elapsed = timer.elapsed();
+
+    QVERIFY(m_rec->all().first().failed);
+    const auto reqs = m_emu->requests();
+    QCOMPARE(reqs.size(), tries);
+    // Each attempt slept its full wait before the next frame went out, and
+    // the last one before the report.
+    for (int i = 1; i < reqs.size(); ++i)
+        QVERIFY2(reqs[i].atMs - reqs[i - 1].atMs >= waitMs / 2,
+                 qPrintable(QString("gap %1 ms").arg(reqs[i].atMs - reqs[i - 1].atMs)));
+    QVERIFY(elapsed >= tries * waitMs);
+}
+
+void TestProtocol::closedPortFailsAtOnce_data()
+{
+    QTest::addColumn<bool>("withPort");
+    QTest::newRow("closed port") << true;
+    QTest::newRow("no port") << false;
+}
+
+void TestProtocol::closedPortFailsAtOnce()
+{
+    QFETCH(bool, withPort);
+    startProtocol();
+    m_port->close();
+    if (!withPort)
+        m_protocol->setSerialPort(nullptr);
+    // A minute's wait per attempt would be slept only if a frame went out.
+    m_protocol->sendMessage(makeMessage(CommandCode::Probe, {}, 0, 60000, 5));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 1, 10000);
+    QVERIFY(m_rec->all().first().failed);
+    QVERIFY(m_emu->received().isEmpty());
+}
+
+void TestProtocol::zeroTriesSendsNothing()
+{
+    startProtocol();
+    m_protocol->sendMessage(makeMessage(CommandCode::GetState, {}, 4, 100, 0));
+    m_protocol->sendMessage(makeMessage(CommandCode::Probe, {}, 0, 100, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 2, Timeout);
+    const auto reports = m_rec->all();
+    QCOMPARE(reports[0].cmd, quint8(CommandCode::GetState));
+    QVERIFY(!reports[0].failed);
+    QVERIFY(!reports[1].failed);
+    QCOMPARE(m_emu->received(), bytes({0xF1, 0x21, 0x4A, 0x01, 0x01, 0x00, 0x6D, 0xF7}));
+}
+
+void TestProtocol::chainWithoutRestart()
+{
+    startProtocol();
+    m_emu->setAnswering(false);
+    ProtocolFrame::setWaitScale(0.2);
+    m_protocol->sendMessage(makeJob(CommandCode::JobRefreshProgList, 2, false,
+                                    {readBlock(24, 2), readBlock(25, 2), readBlock(24, 2)}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 4, Timeout);
+    const auto reports = m_rec->all();
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(reports[i].cmd, quint8(CommandCode::ReadProgBlock));
+        QVERIFY(reports[i].failed);
+    }
+    // Every member failed, yet the job counts as done.
+    QCOMPARE(reports[3].cmd, quint8(CommandCode::JobRefreshProgList));
+    QVERIFY(!reports[3].failed);
+    QCOMPARE(m_emu->requestCount(CommandCode::ReadProgBlock), 6);
+}
+
+void TestProtocol::chainRuns_data()
+{
+    QTest::addColumn<bool>("withState");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<int>("memberTries");
+    QTest::addColumn<int>("failBlock");
+    QTest::addColumn<int>("drops");
+    QTest::addColumn<bool>("headFailed");
+    QTest::addColumn<QString>("sequence");
+
+    QTest::newRow("connect job, all answered") << true << 1 << 5 << -1 << 0 << false << "s 0-25";
+    QTest::newRow("connect job ends at its first failed member")
+        << true << 1 << 5 << 4 << 5 << true << "s 0-3 4x";
+    QTest::newRow("connect job, a block answered at its last attempt")
+        << true << 1 << 5 << 4 << 4 << false << "s 0-25";
+    QTest::newRow("two runs, tenth member fails in both")
+        << false << 2 << 2 << 9 << 4 << true << "0-8 9x 0-8 9x";
+    QTest::newRow("two runs, tenth member fails in the first")
+        << false << 2 << 2 << 9 << 2 << false << "0-8 9x 0-25";
+    QTest::newRow("five runs, last member fails three times")
+        << false << 5 << 1 << 25 << 3 << false << "0-24 25x 0-24 25x 0-24 25x 0-25";
+}
+
+void TestProtocol::chainRuns()
+{
+    QFETCH(bool, withState);
+    QFETCH(int, runs);
+    QFETCH(int, memberTries);
+    QFETCH(int, failBlock);
+    QFETCH(int, drops);
+    QFETCH(bool, headFailed);
+    QFETCH(QString, sequence);
+    startProtocol();
+    ProtocolFrame::setWaitScale(0.2);
+    if (drops)
+        m_emu->injectFault(Fault::Drop, drops,
+                           CUnitEmulator::commandWithData(CommandCode::ReadProgBlock, bytes({0, failBlock})));
+
+    QList<ProtocolMessage *> members;
+    if (withState)
+        members << makeMessage(CommandCode::GetState, {}, 4, 100, 2, false);
+    for (int b = 0; b < Limits::BlocksPerProgram; ++b)
+        members << readBlock(b, quint8(memberTries));
+    m_protocol->sendMessage(makeJob(CommandCode::JobConnect, quint8(runs), true, members));
+
+    const QStringList expected = expandSequence(sequence);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), expected.size() + 1, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(m_protocol->isFinished(), Timeout);
+    const auto reports = m_rec->all();
+    QCOMPARE(reports.size(), expected.size() + 1);
+
+    QStringList seen;
+    for (int i = 0; i < expected.size(); ++i) {
+        const auto &r = reports[i];
+        if (r.cmd == CommandCode::GetState) {
+            seen << (r.failed ? "sx" : "s");
+            continue;
+        }
+        QCOMPARE(r.cmd, quint8(CommandCode::ReadProgBlock));
+        const int block = quint8(r.data.at(1));
+        seen << QString::number(block) + (r.failed ? "x" : "");
+        if (!r.failed) {
+            // The block the unit holds, under its program and block number.
+            QCOMPARE(r.reply.size(), 18);
+            QCOMPARE(int(r.reply.at(0)), 0);
+            QCOMPARE(int(r.reply.at(1)), block);
+            for (int i2 = 0; i2 < Limits::BlockSize; ++i2)
+                QCOMPARE(quint8(r.reply.at(2 + i2)), pattern(block, i2));
+        }
+    }
+    QCOMPARE(seen, expected);
+    QCOMPARE(reports.last().cmd, quint8(CommandCode::JobConnect));
+    QCOMPARE(reports.last().failed, headFailed);
+}
+
+void TestProtocol::headWithZeroRunsFails()
+{
+    startProtocol();
+    m_protocol->sendMessage(makeJob(CommandCode::JobWriteProgToFile, 0, true, {readBlock(0, 2), readBlock(1, 2)}));
+    m_protocol->sendMessage(makeMessage(CommandCode::Probe, {}, 0, 100, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 2, Timeout);
+    const auto reports = m_rec->all();
+    QCOMPARE(reports[0].cmd, quint8(CommandCode::JobWriteProgToFile));
+    QVERIFY(reports[0].failed);
+    QCOMPARE(m_emu->requestCount(CommandCode::ReadProgBlock), 0);
+}
+
+void TestProtocol::queuedWhileWorkerEnds()
+{
+    startProtocol();
+    std::atomic<int> seen {0};
+    m_rec->hook = [&](ProtocolMessage *) { ++seen; };
+    const int rounds = 40;
+    for (int i = 0; i < rounds; ++i) {
+        const int before = seen.load();
+        m_protocol->sendMessage(makeMessage(CommandCode::Probe, {}, 0, 5, 1));
+        // Queue the next one the moment the worker has reported its last
+        // message and is on its way out.
+        QElapsedTimer t;
+        t.start();
+        while (seen.load() == before && t.elapsed() < Timeout)
+            std::this_thread::yield();
+        QVERIFY(seen.load() > before);
+    }
+    m_protocol->sendMessage(makeMessage(CommandCode::GetLevels, {}, 8, 5, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), rounds + 1, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(m_emu->requestCount(), rounds + 1, Timeout);
+    QCOMPARE(m_rec->all().last().cmd, quint8(CommandCode::GetLevels));
+}
+
+void TestProtocol::queuedFromHandler()
+{
+    startProtocol();
+    CProtocol *protocol = m_protocol.get();
+    std::atomic<bool> queued {false};
+    m_rec->hook = [&](ProtocolMessage *m) {
+        if (m->cmd == CommandCode::Probe && !queued.exchange(true))
+            protocol->sendMessage(makeMessage(CommandCode::GetState, {}, 4, 100, 1));
+    };
+    m_protocol->sendMessage(makeMessage(CommandCode::Probe, {}, 0, 100, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 2, Timeout);
+    const auto reports = m_rec->all();
+    QCOMPARE(reports[1].cmd, quint8(CommandCode::GetState));
+    QVERIFY(!reports[1].failed);
+}
+
+void TestProtocol::queuedDuringJobSentAfterHead()
+{
+    startProtocol();
+    ProtocolFrame::setWaitScale(0.2);
+    std::atomic<bool> firstMember {false};
+    m_rec->hook = [&](ProtocolMessage *m) {
+        if (m->cmd == CommandCode::ReadProgBlock)
+            firstMember = true;
+    };
+    QList<ProtocolMessage *> members;
+    for (int b = 0; b < 10; ++b)
+        members << readBlock(b, 2);
+    m_protocol->sendMessage(makeJob(CommandCode::JobWriteProgToFile, 1, true, members));
+    QTRY_VERIFY_WITH_TIMEOUT(firstMember.load(), Timeout);
+    for (int i = 0; i < 3; ++i)
+        m_protocol->sendMessage(makeMessage(CommandCode::GetLevels, bytes({}), 8, 100, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 14, Timeout);
+
+    const auto reports = m_rec->all();
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(reports[i].cmd, quint8(CommandCode::ReadProgBlock));
+    QCOMPARE(reports[10].cmd, quint8(CommandCode::JobWriteProgToFile));
+    for (int i = 11; i < 14; ++i)
+        QCOMPARE(reports[i].cmd, quint8(CommandCode::GetLevels));
+    const auto reqs = m_emu->requests();
+    QCOMPARE(reqs.size(), 13);
+    for (int i = 0; i < 13; ++i)
+        QCOMPARE(reqs[i].cmd, quint8(i < 10 ? CommandCode::ReadProgBlock : CommandCode::GetLevels));
+}
+
+void TestProtocol::handlerTwiceReleasedOnce()
+{
+    startProtocol();
+    m_protocol->addEventHandler(m_rec.get());
+    ProtocolFrame::setWaitScale(0.2);
+    const int before = liveProtocolMessages();
+    m_protocol->sendMessage(makeMessage(CommandCode::GetState, {}, 4, 100, 2));
+    m_protocol->sendMessage(makeJob(CommandCode::JobWriteProgToFile, 1, true, {readBlock(0, 2), readBlock(1, 2)}));
+    QCOMPARE(liveProtocolMessages(), before + 4);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 8, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(m_protocol->isFinished(), Timeout);
+
+    // Both registrations saw every report intact; each message went once.
+    const auto reports = m_rec->all();
+    const quint8 order[] = {CommandCode::GetState, CommandCode::ReadProgBlock, CommandCode::ReadProgBlock,
+                            CommandCode::JobWriteProgToFile};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(reports[2 * i].cmd, order[i]);
+        QCOMPARE(reports[2 * i + 1].cmd, order[i]);
+        QCOMPARE(reports[2 * i].msg, reports[2 * i + 1].msg);
+        QVERIFY(!reports[2 * i + 1].failed);
+        QCOMPARE(reports[2 * i].reply, reports[2 * i + 1].reply);
+    }
+    QCOMPARE(liveProtocolMessages(), before);
+}
+
+void TestProtocol::ownedMessageNotReleased()
+{
+    startProtocol();
+    const int before = liveProtocolMessages();
+    ProtocolMessage *m = makeMessage(CommandCode::GetState, {}, 4, 100, 2, false);
+    m_protocol->sendMessage(m);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 1, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(m_protocol->isFinished(), Timeout);
+    // The sender kept it: still there, with the outcome of its last attempt.
+    QCOMPARE(liveProtocolMessages(), before + 1);
+    QVERIFY(!m->failed);
+    QCOMPARE(int(m->reply[0]), 3);
+    freeMessageChain(m);
+}
+
+void TestProtocol::ownedMessageFreedInReport()
+{
+    startProtocol();
+    const int before = liveProtocolMessages();
+    // The sender takes its message back inside the report; the protocol
+    // must not look at it afterwards (the address sanitizer build shows it).
+    m_rec->hook = [](ProtocolMessage *m) {
+        if (!m->releaseWhenDone)
+            freeMessageChain(m);
+    };
+    m_protocol->sendMessage(makeMessage(CommandCode::GetState, {}, 4, 100, 2, false));
+    m_protocol->sendMessage(makeMessage(CommandCode::Probe, {}, 0, 100, 1, false));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 2, Timeout);
+    QVERIFY(m_protocol->wait(Timeout));
+    QCOMPARE(liveProtocolMessages(), before);
+}
+
+void TestProtocol::removeHandlerRemovesEveryRegistration()
+{
+    startProtocol();
+    Recorder other;
+    m_protocol->addEventHandler(m_rec.get());
+    m_protocol->addEventHandler(&other);
+    m_protocol->removeEventHandler(m_rec.get());
+    m_protocol->removeEventHandler(nullptr);
+    m_protocol->sendMessage(makeMessage(CommandCode::Probe, {}, 0, 100, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(other.count(), 1, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(m_protocol->isFinished(), Timeout);
+    QCOMPARE(m_rec->count(), 0);
+}
+
+void TestProtocol::destructorWaitsForWorker()
+{
+    startProtocol();
+    const int before = liveProtocolMessages();
+    m_protocol->sendMessage(makeJob(CommandCode::JobWriteProgToFile, 1, true,
+                                    {readBlock(0, 2), readBlock(1, 2), readBlock(2, 2)}));
+    m_protocol->sendMessage(makeMessage(CommandCode::Probe, {}, 0, 100, 1));
+    m_protocol.reset();
+    // Everything queued was sent and reported before the destructor returned.
+    QCOMPARE(m_rec->count(), 5);
+    QCOMPARE(m_emu->requestCount(), 4);
+    QCOMPARE(liveProtocolMessages(), before);
+}
+
+void TestProtocol::portClosedAndRenumberedWhileSending()
+{
+    startProtocol();
+    const int count = 30;
+    for (int i = 0; i < count; ++i)
+        m_protocol->sendMessage(makeMessage(CommandCode::Probe, {}, 0, 2, 3));
+    int flips = 0;
+    while (m_rec->count() < count && flips < 100000) {
+        m_port->close();
+        m_port->setPort(flips % 2 ? Port : Port + 1);
+        m_port->open();
+        ++flips;
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), count, Timeout);
+    QVERIFY(m_protocol->wait(Timeout));
+    QVERIFY(flips > 0);
+}
+
+QTEST_GUILESS_MAIN(TestProtocol)
+#include "tst_protocol.moc"

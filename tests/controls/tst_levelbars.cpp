@@ -236,20 +236,24 @@ void TestLevelBars::segmentedSpansFromConstructionWidth()
 
 void TestLevelBars::segmentedHeightFollowsRangeAtResize_data()
 {
+    QTest::addColumn<int>("barHeight");
     QTest::addColumn<int>("maxAtResize");
     QTest::addColumn<int>("maxAtPaint");
     QTest::addColumn<QList<int>>("tops");
     QTest::addColumn<int>("height");
 
-    QTest::newRow("0..7") << 7 << 7 << QList<int>{1, 8, 15, 22, 29, 36, 43} << 5;
-    QTest::newRow("0..3") << 3 << 3 << QList<int>{1, 19, 37} << 16;
-    QTest::newRow("0..10") << 10 << 10 << QList<int>{1, 6, 11, 16, 21, 26, 31, 36, 41, 46} << 3;
+    QTest::newRow("0..7") << 54 << 7 << 7 << QList<int>{1, 8, 15, 22, 29, 36, 43} << 5;
+    QTest::newRow("0..7, 55 high") << 55 << 7 << 7 << QList<int>{1, 8, 15, 22, 29, 36, 43} << 5;
+    QTest::newRow("0..7, 56 high") << 56 << 7 << 7 << QList<int>{1, 9, 17, 25, 33, 41, 49} << 6;
+    QTest::newRow("0..3") << 54 << 3 << 3 << QList<int>{1, 19, 37} << 16;
+    QTest::newRow("0..10") << 54 << 10 << 10 << QList<int>{1, 6, 11, 16, 21, 26, 31, 36, 41, 46} << 3;
     // A later change of the range keeps the height fitted at the resize.
-    QTest::newRow("0..7 then 0..3") << 7 << 3 << QList<int>{1, 8, 15} << 5;
+    QTest::newRow("0..7 then 0..3") << 54 << 7 << 3 << QList<int>{1, 8, 15} << 5;
 }
 
 void TestLevelBars::segmentedHeightFollowsRangeAtResize()
 {
+    QFETCH(int, barHeight);
     QFETCH(int, maxAtResize);
     QFETCH(int, maxAtPaint);
     QFETCH(QList<int>, tops);
@@ -257,7 +261,7 @@ void TestLevelBars::segmentedHeightFollowsRangeAtResize()
 
     Meter<QSegmentedLevelBar> m;
     m.bar->m_max = maxAtResize;
-    m.bar->resize(10, 54);
+    m.bar->resize(10, barHeight);
     m.parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m.parent));
 

@@ -36,9 +36,9 @@ QChar letterOf(QRgb rgb)
 }
 
 // "5G,6Y,7R" -> addColorStop(5, green), addColorStop(6, yellow), ...
-void addStops(QLevelBar &bar, const QString &spec)
+void addStops(QLevelBar &bar, const QString &list)
 {
-    for (const QString &s : spec.split(',', Qt::SkipEmptyParts))
+    for (const QString &s : list.split(',', Qt::SkipEmptyParts))
         bar.addColorStop(s.chopped(1).toInt(), colourOf(s.back()));
 }
 

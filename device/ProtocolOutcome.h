@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ProtocolMessage.h"
+
+#include <cstring>
+
+// What the reply handling needs of a finished message, copied on the
+// protocol thread and applied later on the GUI thread.
+struct ProtocolOutcome
+{
+    quint8 cmd = 0;
+    quint8 len = 0;
+    quint8 data[ProtocolMessage::MaxData] = {};
+    quint8 replyLen = 0;
+    quint8 reply[ProtocolMessage::MaxReply] = {};
+    bool failed = false;
+
+    static ProtocolOutcome from(const ProtocolMessage &msg)
+    {
+        ProtocolOutcome o;
+        o.cmd = msg.cmd;
+        o.len = msg.len;
+        std::memcpy(o.data, msg.data, sizeof o.data);
+        o.replyLen = msg.replyLen;
+        std::memcpy(o.reply, msg.reply, sizeof o.reply);
+        o.failed = msg.failed;
+        return o;
+    }
+};

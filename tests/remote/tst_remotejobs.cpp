@@ -1,0 +1,586 @@
+#include "RemoteRig.h"
+
+#include <QTemporaryDir>
+
+using Call = RecordingObserver::Call;
+using Fault = CUnitEmulator::Fault;
+namespace CC = CommandCode;
+
+namespace {
+
+constexpr int Forever = 100000;
+
+ProgramRecord patterned(int seed)
+{
+    ProgramRecord r {};
+    for (int b = 0; b < 26; ++b)
+        for (int i = 0; i < 16; ++i)
+            r.blocks[b].bytes[i] = quint8((seed * 13 + b * 5 + i) % 80);
+    char name[17];
+    std::snprintf(name, sizeof name, "Unit prog %-6d", seed);
+    memcpy(r.blocks[24].bytes, name, 16);
+    r.blocks[25].bytes[4] = 0x5A;
+    return r;
+}
+
+QByteArray bytes(const ProgramRecord &r)
+{
+    return QByteArray(reinterpret_cast<const char *>(&r), sizeof r);
+}
+
+QByteArray imageRecord(CRemoteDevice &dev, int prog)
+{
+    QByteArray out;
+    for (int b = 0; b < 26; ++b) {
+        unsigned char buf[16];
+        dev.progBlock(prog, b, buf);
+        out += QByteArray(reinterpret_cast<const char *>(buf), 16);
+    }
+    return out;
+}
+
+QByteArray imageRecords(CRemoteDevice &dev, int first, int last)
+{
+    QByteArray out;
+    for (int p = first; p <= last; ++p)
+        out += imageRecord(dev, p);
+    return out;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &b)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(b) == b.size();
+}
+
+std::wstring wide(const QString &s) { return s.toStdWString(); }
+
+// The long operation ended: polling and input are back on.
+bool endedLongOperation(RemoteRig &rig)
+{
+    return rig.dev.isLevelPollEnabled() && !rig.obs.enables.isEmpty()
+           && rig.obs.enables.first() == 0 && rig.obs.enables.last() == 1;
+}
+
+} // namespace
+
+class TestRemoteJobs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recall_data();
+    void recall();
+    void programList();
+    void uploadOne_data();
+    void uploadOne();
+    void uploadAll_data();
+    void uploadAll();
+    void downloadOne_data();
+    void downloadOne();
+    void downloadAll_data();
+    void downloadAll();
+    void store_data();
+    void store();
+    void remove_data();
+    void remove();
+    void preset_data();
+    void preset();
+    void copy_data();
+    void copy();
+    void lock_data();
+    void lock();
+    void levels();
+    void disconnect_data();
+    void disconnect();
+    void disconnectOnExit();
+};
+
+void TestRemoteJobs::recall_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::newRow("succeeds") << false;
+    QTest::newRow("fails") << true;
+}
+
+void TestRemoteJobs::recall()
+{
+    QFETCH(bool, fail);
+    RemoteRig rig;
+    QVERIFY(rig.connectUnit());
+    rig.emu.setProgram(5, patterned(5));
+    const QByteArray before = imageRecord(rig.dev, 0);
+    const int gainBefore = rig.dev.outGain(0);
+    if (fail)
+        rig.emu.injectFault(Fault::Drop, Forever,
+                            CUnitEmulator::commandWithData(CC::ReadProgBlock, bytesOf({0, 12})));
+
+    rig.dev.recallProg(5);
+    QCOMPARE(rig.status.texts.first(), QString("Recall Program 5.Please wait......"));
+    QVERIFY(rig.settle());
+    QCOMPARE(rig.emu.requests().first().data, bytesOf({5}));
+    QCOMPARE(int(rig.emu.requests().first().cmd), int(CC::RecallProg));
+    QVERIFY(endedLongOperation(rig));
+    if (fail) {
+        QVERIFY(rig.seen(46, 5, 0));
+        QVERIFY(!rig.seen(46, 0, 1));
+        QCOMPARE(rig.status.texts.last(), QString("Recall Program 5 Failed!"));
+        QCOMPARE(imageRecord(rig.dev, 0), before);
+        QCOMPARE(rig.dev.outGain(0), gainBefore);
+        // Two runs allowed, the chain restarts after the failed member.
+        QCOMPARE(rig.emu.requestCount(CC::RecallProg), 2);
+    } else {
+        QVERIFY(rig.seen(46, 0, 1));
+        QCOMPARE(rig.status.texts.last(), QString("Recall Program 5 Finished"));
+        QCOMPARE(imageRecord(rig.dev, 0), bytes(patterned(5)));
+        QCOMPARE(rig.dev.outGain(0), int(patterned(5).blocks[2].bytes[0]));
+        QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), 26);
+    }
+}
+
+// The list job passes over a member that fails and finishes anyway.
+void TestRemoteJobs::programList()
+{
+    RemoteRig rig;
+    QVERIFY(rig.connectUnit());
+    for (int p = 1; p <= 16; ++p)
+        rig.emu.setProgram(p, patterned(p));
+    rig.emu.injectFault(Fault::Drop, Forever,
+                        CUnitEmulator::commandWithData(CC::ReadProgBlock, bytesOf({3, 24})));
+
+    rig.dev.refreshProgList();
+    QVERIFY(rig.status.texts.isEmpty());
+    QVERIFY(rig.settle());
+    QVERIFY(endedLongOperation(rig));
+    QCOMPARE(rig.status.texts.last(), QString("Refresh Program List Finished"));
+    QCOMPARE(rig.obs.calls.last(), Call(47, 0, 0));
+    for (int p = 1; p <= 16; ++p) {
+        char name[16];
+        rig.dev.progName(p, name);
+        if (p == 3)
+            QCOMPARE(QByteArray(name, 16), QByteArray(16, ' '));
+        else
+            QCOMPARE(QByteArray(name, 16),
+                     QByteArray(reinterpret_cast<const char *>(patterned(p).blocks[24].bytes), 16));
+        QVERIFY(rig.dev.isProgUsed(p));
+    }
+    QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), 32 + 1);
+}
+
+void TestRemoteJobs::uploadOne_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::newRow("succeeds") << false;
+    QTest::newRow("fails") << true;
+}
+
+void TestRemoteJobs::uploadOne()
+{
+    QFETCH(bool, fail);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.pro");
+    QVERIFY(writeBytes(path, bytes(patterned(9))));
+
+    RemoteRig rig;
+    QVERIFY(rig.connectUnit());
+    if (fail)
+        rig.emu.injectFault(Fault::Drop, Forever,
+                            CUnitEmulator::commandWithData(CC::WriteProgBlock, bytesOf({4, 7})));
+    QVERIFY(rig.dev.openProgFile(wide(path).c_str(), 0));
+    QVERIFY(rig.dev.readProgFromFile(4));
+    QVERIFY(rig.settle());
+    rig.dev.closeProgFile();
+
+    QCOMPARE(imageRecord(rig.dev, 4), bytes(patterned(9)));
+    QVERIFY(endedLongOperation(rig));
+    QCOMPARE(rig.obs.calls.first(), Call(48, 4, 0));   // the image read the file
+    QCOMPARE(rig.obs.calls.last(), Call(48, 4, 0));
+    if (fail) {
+        QCOMPARE(rig.status.texts.last(), QString("Read Program 4 From File Failed!"));
+        QCOMPARE(rig.emu.requestCount(CC::WriteProgBlock), 2 * (7 + 5));
+    } else {
+        QCOMPARE(rig.status.texts.first(), QString("Write Program 4 Data 3%"));
+        QCOMPARE(rig.status.texts.at(25), QString("Write Program 4 Data 100%"));
+        QCOMPARE(rig.status.texts.last(), QString("Read Program 4 From File Finished."));
+        QCOMPARE(bytes(rig.emu.program(4)), bytes(patterned(9)));
+    }
+}
+
+void TestRemoteJobs::uploadAll_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::newRow("succeeds") << false;
+    QTest::newRow("fails") << true;
+}
+
+void TestRemoteJobs::uploadAll()
+{
+    QFETCH(bool, fail);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("all.pros");
+    QByteArray content;
+    for (int p = 1; p <= 16; ++p)
+        content += bytes(patterned(20 + p));
+    QVERIFY(writeBytes(path, content));
+
+    RemoteRig rig;
+    QVERIFY(rig.connectUnit());
+    if (fail)
+        rig.emu.injectFault(Fault::Drop, Forever,
+                            CUnitEmulator::commandWithData(CC::WriteProgBlock, bytesOf({1, 0})));
+    QVERIFY(rig.dev.openProgFile(wide(path).c_str(), 0));
+    QVERIFY(rig.dev.readAllProgsFromFile());
+    QVERIFY(rig.settle());
+    rig.dev.closeProgFile();
+
+    QCOMPARE(imageRecords(rig.dev, 1, 16), content);
+    QCOMPARE(rig.obs.calls.first(), Call(50, 1, 0));
+    QVERIFY(endedLongOperation(rig));
+    if (fail) {
+        QCOMPARE(rig.status.texts.last(), QString("Read All Programs From File Failed!"));
+        QCOMPARE(rig.emu.requestCount(CC::WriteProgBlock), 5 * 5);   // five runs
+    } else {
+        QCOMPARE(rig.status.texts.last(), QString("Read All Programs From File Finished."));
+        QByteArray unit;
+        for (int p = 1; p <= 16; ++p)
+            unit += bytes(rig.emu.program(p));
+        QCOMPARE(unit, content);
+    }
+}
+
+void TestRemoteJobs::downloadOne_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::addColumn<int>("prog");
+    QTest::newRow("program 6") << false << 6;
+    QTest::newRow("program 0") << false << 0;
+    QTest::newRow("fails") << true << 6;
+}
+
+void TestRemoteJobs::downloadOne()
+{
+    QFETCH(bool, fail);
+    QFETCH(int, prog);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.pro");
+    const QByteArray old("an older file");
+    QVERIFY(writeBytes(path, old));
+
+    RemoteRig rig;
+    QVERIFY(rig.connectUnit());
+    rig.emu.setProgram(prog, patterned(40 + prog));
+    const QByteArray imageBefore = imageRecord(rig.dev, prog);
+    if (fail)
+        rig.emu.injectFault(Fault::Drop, Forever,
+                            CUnitEmulator::commandWithData(CC::ReadProgBlock,
+                                                           bytesOf({prog, 20})));
+    QVERIFY(rig.dev.openProgFile(wide(path).c_str(), 1));
+    QVERIFY(rig.dev.writeProgToFile(prog));
+    QVERIFY(rig.settle());
+    rig.dev.closeProgFile();
+    QVERIFY(endedLongOperation(rig));
+
+    const int notes49 = int(std::count_if(rig.obs.calls.cbegin(), rig.obs.calls.cend(),
+                                          [](const Call &c) { return std::get<0>(c) == 49; }));
+    QCOMPARE(notes49, 1);
+    if (fail) {
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(imageRecord(rig.dev, prog), imageBefore);
+        QCOMPARE(rig.obs.calls.last(), Call(49, 0, 0));
+        QCOMPARE(rig.status.texts.last(), QString("Write Program 6 to File Failed!"));
+    } else {
+        QCOMPARE(fileBytes(path), bytes(patterned(40 + prog)));
+        QCOMPARE(rig.obs.calls.last(), Call(49, prog, 0));
+        if (prog > 0)
+            QCOMPARE(rig.status.texts.last(), QString("Write Program 6 to File Finished."));
+        else
+            QCOMPARE(rig.status.texts.last(), QString("Read Program Data 100%"));
+    }
+}
+
+void TestRemoteJobs::downloadAll_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::newRow("succeeds") << false;
+    QTest::newRow("fails") << true;
+}
+
+void TestRemoteJobs::downloadAll()
+{
+    QFETCH(bool, fail);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.pros");
+    const QByteArray old("older collection");
+    QVERIFY(writeBytes(path, old));
+
+    RemoteRig rig;
+    QVERIFY(rig.connectUnit());
+    QByteArray unit;
+    for (int p = 1; p <= 16; ++p) {
+        rig.emu.setProgram(p, patterned(60 + p));
+        unit += bytes(patterned(60 + p));
+    }
+    const QByteArray imageBefore = imageRecords(rig.dev, 1, 16);
+    if (fail)
+        rig.emu.injectFault(Fault::Drop, Forever,
+                            CUnitEmulator::commandWithData(CC::ReadProgBlock, bytesOf({9, 3})));
+    QVERIFY(rig.dev.openProgFile(wide(path).c_str(), 1));
+    QVERIFY(rig.dev.writeAllProgsToFile());
+    QVERIFY(rig.settle());
+    rig.dev.closeProgFile();
+    QVERIFY(endedLongOperation(rig));
+    if (fail) {
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(imageRecords(rig.dev, 1, 16), imageBefore);
+        QCOMPARE(rig.obs.calls.last(), Call(51, 0, 0));
+        QCOMPARE(rig.status.texts.last(), QString("Write All Programs to File Failed!"));
+        // One run: the job ends at the member that failed.
+        QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), 8 * 26 + 3 + 5);
+    } else {
+        QCOMPARE(fileBytes(path), unit);
+        QCOMPARE(rig.obs.calls.last(), Call(51, 1, 0));
+        QCOMPARE(rig.status.texts.last(), QString("Write All Programs to File Finished."));
+    }
+}
+
+void TestRemoteJobs::store_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::newRow("succeeds") << false;
+    QTest::newRow("fails") << true;
+}
+
+void TestRemoteJobs::store()
+{
+    QFETCH(bool, fail);
+    RemoteRig rig;
+    QVERIFY(rig.connectUnit());
+    rig.dev.setOutGain(1, 17);
+    QVERIFY(rig.settle());
+    rig.clearLogs();
+    if (fail)
+        rig.emu.setAnswering(false);
+
+    rig.dev.storeProg(3, "Evening show    ");
+    QCOMPARE(rig.status.texts, QStringList{"Store Program 3. Please wait......"});
+    QVERIFY(!rig.dev.isProgUsed(3));   // the image waits for the unit
+    QVERIFY(rig.settle());
+    QVERIFY(endedLongOperation(rig));
+    if (fail) {
+        QCOMPARE(rig.obs.calls, QList<Call>{Call(28, 3, 0)});
+        QCOMPARE(rig.status.texts.last(), QString("Store Program 3 Failed!"));
+        QVERIFY(!rig.dev.isProgUsed(3));
+    } else {
+        QCOMPARE(rig.obs.calls, (QList<Call>{Call(30, 3, 0), Call(28, 3, 0)}));
+        QCOMPARE(rig.status.texts.last(), QString("Store Program 3 Finished"));
+        QVERIFY(rig.dev.isProgUsed(3));
+        char name[16];
+        rig.dev.progName(3, name);
+        QCOMPARE(QByteArray(name, 16), QByteArray("Evening show    "));
+    }
+}
+
+void TestRemoteJobs::remove_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::newRow("succeeds") << false;
+    QTest::newRow("fails") << true;
+}
+
+void TestRemoteJobs::remove()
+{
+    QFETCH(bool, fail);
+    RemoteRig rig;
+    rig.dev.storeProg(2, "To be deleted   ");
+    QVERIFY(rig.connectUnit());
+    if (fail)
+        rig.emu.setAnswering(false);
+    rig.dev.deleteProg(2);
+    QCOMPARE(rig.status.texts, QStringList{"Delete Program 2. Please wait......"});
+    QVERIFY(rig.settle());
+    QVERIFY(endedLongOperation(rig));
+    QCOMPARE(rig.obs.calls, QList<Call>{Call(33, 2, 0)});
+    QCOMPARE(rig.dev.isProgUsed(2), fail);
+    QCOMPARE(rig.status.texts.last(),
+             QString(fail ? "Delete Program 2 Failed!" : "Delete Program 2 Finished"));
+}
+
+void TestRemoteJobs::preset_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::newRow("succeeds") << false;
+    QTest::newRow("fails") << true;
+}
+
+void TestRemoteJobs::preset()
+{
+    QFETCH(bool, fail);
+    RemoteRig rig;
+    QVERIFY(rig.connectUnit());
+    const int nameBefore = rig.dev.outChName(0);
+    if (fail)
+        rig.emu.setAnswering(false);
+    rig.dev.recallPreset(1, 1, 1);
+    QVERIFY(rig.settle());
+    QVERIFY(endedLongOperation(rig));
+    if (fail) {
+        QCOMPARE(rig.status.texts, QStringList{"Recall Preset Failed!"});
+        QVERIFY(rig.obs.calls.isEmpty());
+        QCOMPARE(rig.dev.outChName(0), nameBefore);
+    } else {
+        QCOMPARE(rig.status.texts, QStringList{"Recall Preset Successful!"});
+        QCOMPARE(rig.obs.calls, QList<Call>{Call(31, 1, 0)});
+        QCOMPARE(rig.dev.outSource(3), 2);
+        QCOMPARE(rig.dev.outLink(), 1);
+    }
+}
+
+void TestRemoteJobs::copy_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::newRow("succeeds") << false;
+    QTest::newRow("fails") << true;
+}
+
+void TestRemoteJobs::copy()
+{
+    QFETCH(bool, fail);
+    RemoteRig rig;
+    QVERIFY(rig.connectUnit());
+    rig.dev.model()->setOutDelay(1, 77);
+    rig.obs.calls.clear();
+    if (fail)
+        rig.emu.setAnswering(false);
+    rig.dev.copyOutChannel(1, 3);
+    QCOMPARE(rig.status.texts, QStringList{"Output Channel Copying......"});
+    QVERIFY(rig.settle());
+    QVERIFY(endedLongOperation(rig));
+    if (fail) {
+        QCOMPARE(rig.status.texts.last(), QString("Output Channel Copy Failed!"));
+        QCOMPARE(rig.obs.calls, QList<Call>{Call(36, 3, 0)});
+        QCOMPARE(rig.dev.outDelay(3), 0);
+    } else {
+        QCOMPARE(rig.status.texts.last(), QString("Output Channel Copy Finished."));
+        QCOMPARE(rig.obs.calls, QList<Call>{Call(36, 3, 1)});
+        QCOMPARE(rig.dev.outDelay(3), 77);
+    }
+}
+
+void TestRemoteJobs::lock_data()
+{
+    QTest::addColumn<int>("unitBefore");
+    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("imageAfter");
+
+    QTest::newRow("lock") << 0 << false << false << 2 << "Lock Device Successful!" << 2;
+    QTest::newRow("unlock") << 3 << false << false << 0 << "Unlock Device Successful!" << 0;
+    QTest::newRow("lock refused") << 0 << true << false << 2 << "Lock Device Failed!" << 0;
+    QTest::newRow("unlock refused") << 3 << true << false << 0 << "Unlock Device Failed!" << 3;
+    QTest::newRow("lock unanswered") << 0 << false << true << 4 << "Lock Device Failed!" << 0;
+    QTest::newRow("unlock unanswered") << 1 << false << true << 0 << "Unlock Device Failed!"
+                                       << 1;
+}
+
+void TestRemoteJobs::lock()
+{
+    QFETCH(int, unitBefore);
+    QFETCH(bool, refuse);
+    QFETCH(bool, silent);
+    QFETCH(int, requested);
+    QFETCH(QString, text);
+    QFETCH(int, imageAfter);
+
+    RemoteRig rig;
+    rig.emu.setLockType(quint8(unitBefore));
+    QVERIFY(rig.connectUnit());
+    QCOMPARE(rig.dev.lockType(), unitBefore);
+    rig.emu.setRefuseLock(refuse);
+    if (silent)
+        rig.emu.setAnswering(false);
+
+    rig.dev.setLockType(requested, "1234");
+    QCOMPARE(rig.dev.lockType(), unitBefore);   // the image waits for the unit
+    QVERIFY(rig.settle());
+    QCOMPARE(rig.status.texts, QStringList{text});
+    QCOMPARE(rig.dev.lockType(), imageAfter);
+    QCOMPARE(rig.obs.calls, QList<Call>{Call(4, 0, 0)});
+    QVERIFY(endedLongOperation(rig));
+}
+
+void TestRemoteJobs::levels()
+{
+    RemoteRig rig;
+    QVERIFY(rig.connectUnit());
+    rig.emu.setLevels(bytesOf({10, 20, 30, 31, 32, 33, 34, 35}));
+
+    rig.dev.requestLevels();   // polling is on after the connect
+    QVERIFY(rig.settle());
+    QCOMPARE(rig.obs.calls, QList<Call>{Call(35, 0, 0)});
+    QCOMPARE(rig.dev.inLevel(0), 10);
+    QCOMPARE(rig.dev.inLevel(1), 20);
+    QCOMPARE(rig.dev.outLevel(5), 35);
+
+    rig.clearLogs();
+    rig.dev.setLevelPollEnabled(0);
+    rig.dev.requestLevels();
+    QVERIFY(rig.settle());
+    QCOMPARE(rig.emu.requestCount(), 0);
+
+    rig.dev.setLevelPollEnabled(1);
+    rig.emu.setLevels(bytesOf({1, 1, 1, 1, 1, 1, 1, 1}));
+    rig.emu.setAnswering(false);
+    rig.dev.requestLevels();
+    QVERIFY(rig.settle());
+    QCOMPARE(rig.emu.requestCount(CC::GetLevels), 1);
+    QVERIFY(rig.obs.calls.isEmpty());
+    QCOMPARE(rig.dev.inLevel(0), 10);
+}
+
+void TestRemoteJobs::disconnect_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("answered") << false;
+    QTest::newRow("unanswered") << true;
+}
+
+void TestRemoteJobs::disconnect()
+{
+    QFETCH(bool, silent);
+    RemoteRig rig;
+    QVERIFY(rig.connectUnit());
+    if (silent)
+        rig.emu.setAnswering(false);
+    rig.dev.setConnected(0);
+    QCOMPARE(rig.obs.enables, QList<int>{0});
+    QVERIFY(rig.settle());
+    QVERIFY(!rig.dev.isConnected());
+    QCOMPARE(rig.obs.calls, QList<Call>{Call(3, 0, 0)});
+    QCOMPARE(rig.status.texts, QStringList{"Disconnected!"});
+    QCOMPARE(rig.obs.enables, (QList<int>{0, 1}));
+    QVERIFY(!rig.dev.isLevelPollEnabled());
+    QCOMPARE(rig.emu.requestCount(CC::Disconnect), silent ? 5 : 1);
+}
+
+void TestRemoteJobs::disconnectOnExit()
+{
+    RemoteRig rig;
+    QVERIFY(rig.connectUnit());
+    rig.dev.disconnectOnExit();
+    QVERIFY(rig.obs.enables.isEmpty());
+    QVERIFY(rig.settle());
+    QCOMPARE(rig.obs.calls, (QList<Call>{Call(3, 0, 0), Call(52, 0, 0)}));
+    QVERIFY(!rig.dev.isConnected());
+    QVERIFY(!rig.emu.isConnected());
+}
+
+QTEST_GUILESS_MAIN(TestRemoteJobs)
+#include "tst_remotejobs.moc"

@@ -1,6 +1,7 @@
 #include "CProtocol.h"
 
 #include "IProtocolEvent.h"
+#include "ISerialPort.h"
 #include "ProtocolFrame.h"
 #include "ProtocolMessage.h"
 
@@ -93,7 +94,11 @@ bool CProtocol::sendOne(ProtocolMessage *msg)
     ISerialPort *port = m_pSerialPort;
     msg->failed = false;
     for (int attempt = 0; attempt < msg->tries; ++attempt) {
-        if (ProtocolFrame::writeFrame(port, msg) && ProtocolFrame::readReply(port, msg)) {
+        // Whatever is still on the line belongs to no request of ours.
+        if (port)
+            port->flush();
+        if (ProtocolFrame::writeFrame(port, msg) && ProtocolFrame::readReply(port, msg)
+            && ProtocolFrame::replyMatchesRequest(msg)) {
             msg->failed = false;
             break;
         }

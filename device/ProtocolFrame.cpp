@@ -1,5 +1,7 @@
 #include "ProtocolFrame.h"
 
+#include "CommandCode.h"
+
 #include "ISerialPort.h"
 #include "ProtocolMessage.h"
 
@@ -165,6 +167,13 @@ bool readReply(ISerialPort *port, ProtocolMessage *msg)
         msg->state = Done;
     }
     return !msg->failed;
+}
+
+bool replyMatchesRequest(const ProtocolMessage *msg)
+{
+    if (msg->cmd == CommandCode::ReadProgBlock && msg->len >= 2 && msg->replyLen >= 2)
+        return msg->reply[0] == msg->data[0] && msg->reply[1] == msg->data[1];
+    return true;
 }
 
 void setWaitScale(double scale)

@@ -60,7 +60,7 @@ inline QByteArray bytesOf(std::initializer_list<int> list)
 struct RemoteRig
 {
     static constexpr int Timeout = 30000;
-    static constexpr double WaitScale = 0.1;
+    static constexpr double WaitScale = 0.25;
 
     CUnitEmulator emu;
     CWinSerialPort port;

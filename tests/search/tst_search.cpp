@@ -103,7 +103,7 @@ private slots:
 void TestSearch::init()
 {
     g_serialPortList.clear();
-    ProtocolFrame::setWaitScale(0.2);
+    ProtocolFrame::setWaitScale(0.25);
 }
 
 void TestSearch::cleanup()

@@ -329,6 +329,10 @@ void TestCurveWidget::curveFollowsLevels()
     QCOMPARE(img.pixel(114, 94), 0u);
     QCOMPARE(img.pixel(342, 94), line);
     QCOMPARE(img.pixel(342, 47), 0u);
+    // An unfilled curve is a line only: nothing between it and the chord
+    // from its first to its last point.
+    QCOMPARE(img.pixel(114, 52), 0u);
+    QCOMPARE(img.pixel(342, 88), 0u);
     // The step itself is a vertical run between the columns of indices 199
     // and 200 (227 and 228).
     for (int y = 48; y < 94; ++y)

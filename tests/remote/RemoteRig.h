@@ -54,6 +54,23 @@ inline QByteArray bytesOf(std::initializer_list<int> list)
     return b;
 }
 
+inline QByteArray bytes(const ProgramRecord &r)
+{
+    return QByteArray(reinterpret_cast<const char *>(&r), sizeof r);
+}
+
+// The 416 bytes of one program record in the device's image.
+inline QByteArray imageRecord(CRemoteDevice &dev, int prog)
+{
+    QByteArray out;
+    for (int b = 0; b < Limits::BlocksPerProgram; ++b) {
+        unsigned char buf[Limits::BlockSize];
+        dev.progBlock(prog, b, buf);
+        out += QByteArray(reinterpret_cast<const char *>(buf), Limits::BlockSize);
+    }
+    return out;
+}
+
 // The remote device wired as in the application: emulator on a
 // pseudo-terminal, the serial port on port 1, the protocol thread, and the
 // hand-over to this thread's event loop.

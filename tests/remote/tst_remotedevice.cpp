@@ -300,22 +300,6 @@ ProgramRecord distinctProgram(int seed)
     return r;
 }
 
-QByteArray recordBytes(const ProgramRecord &r)
-{
-    return QByteArray(reinterpret_cast<const char *>(&r), sizeof r);
-}
-
-QByteArray imageRecord(CRemoteDevice &dev, int prog)
-{
-    QByteArray out;
-    for (int b = 0; b < 26; ++b) {
-        unsigned char buf[16];
-        dev.progBlock(prog, b, buf);
-        out += QByteArray(reinterpret_cast<const char *>(buf), 16);
-    }
-    return out;
-}
-
 } // namespace
 
 void TestRemoteDevice::connectEndToEnd()
@@ -352,7 +336,7 @@ void TestRemoteDevice::connectEndToEnd()
     QVERIFY(rig.dev.isLevelPollEnabled());
 
     // Program 0 holds the unit's live program, recalled into the live settings.
-    QCOMPARE(imageRecord(rig.dev, 0), recordBytes(unitLive));
+    QCOMPARE(imageRecord(rig.dev, 0), bytes(unitLive));
     QCOMPARE(rig.dev.outGain(0), int(unitLive.blocks[2].bytes[0]));
     QCOMPARE(rig.dev.inGain(1), int(unitLive.blocks[25].bytes[1]));
     QCOMPARE(rig.dev.outEQFreq(5, 4), 128 + unitLive.blocks[21].bytes[9]);
@@ -448,7 +432,7 @@ void TestRemoteDevice::staleBlockReplyIsNotTaken()
     rig.emu.setNoise(QByteArray());
     rig.clearLogs();
     QVERIFY(rig.connectUnit());
-    QCOMPARE(imageRecord(rig.dev, 0), recordBytes(live));
+    QCOMPARE(imageRecord(rig.dev, 0), bytes(live));
 }
 
 void TestRemoteDevice::lockPasswordIsWiped()

@@ -23,22 +23,6 @@ ProgramRecord patterned(int seed)
     return r;
 }
 
-QByteArray bytes(const ProgramRecord &r)
-{
-    return QByteArray(reinterpret_cast<const char *>(&r), sizeof r);
-}
-
-QByteArray imageRecord(CRemoteDevice &dev, int prog)
-{
-    QByteArray out;
-    for (int b = 0; b < 26; ++b) {
-        unsigned char buf[16];
-        dev.progBlock(prog, b, buf);
-        out += QByteArray(reinterpret_cast<const char *>(buf), 16);
-    }
-    return out;
-}
-
 QByteArray imageRecords(CRemoteDevice &dev, int first, int last)
 {
     QByteArray out;

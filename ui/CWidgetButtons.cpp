@@ -133,8 +133,10 @@ void CWidgetButtons::transferEnded(int cmd)
         m_transferEnded = true;
         return;
     }
-    // Online: the job ran after a successful read of the file.
-    finishTransfer(true);
+    // Online: the job ran after a successful read of the file. The recall
+    // starts once the device has finished with this job's end, so that its
+    // own job blocks input from the start to its end.
+    QMetaObject::invokeMethod(this, [this]() { finishTransfer(true); }, Qt::QueuedConnection);
 }
 
 void CWidgetButtons::finishTransfer(bool ok)

@@ -64,6 +64,16 @@ bool closeTo(QRgb a, QRgb b, int tol = 3)
 
 QString rgb(QRgb c) { return QStringLiteral("rgb(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)); }
 
+// Registers an observer for the scope, also when a check fails early.
+struct Registered
+{
+    IDISPWIDGET *observer;
+    explicit Registered(IDISPWIDGET *o) : observer(o) { device()->addDispWidget(o); }
+    ~Registered() { device()->removeDispWidget(observer); }
+    Registered(const Registered &) = delete;
+    Registered &operator=(const Registered &) = delete;
+};
+
 // An observer that also looks at the window whenever it is told something.
 struct Probe : RecordingObserver
 {
@@ -244,10 +254,10 @@ private slots:
     void startUpOrder()
     {
         Probe before;
-        device()->addDispWidget(&before);
+        const Registered registered_before(&before);
         m_window = std::make_unique<CMainWindow>();
         Probe after;
-        device()->addDispWidget(&after);
+        const Registered registered_after(&after);
 
         // Building the window notifies nobody; the full refresh reaches
         // every observer once, before the window is shown.
@@ -278,17 +288,15 @@ private slots:
         QTRY_VERIFY(after.ticks > 0);
         QVERIFY(before.ticks > 0);
 
-        device()->removeDispWidget(&before);
-        device()->removeDispWidget(&after);
     }
 
     void observersInCreationOrder()
     {
         Probe before;
-        device()->addDispWidget(&before);
+        const Registered registered_before(&before);
         openWindow();
         Probe after;
-        device()->addDispWidget(&after);
+        const Registered registered_after(&after);
 
         // The toolbar hears of a change between the two probes ...
         QList<bool> out3Checked;
@@ -310,8 +318,6 @@ private slots:
         device()->notifyEnable(1);
         QCOMPARE(blocked, (QList<bool>{false, true, true, false}));
 
-        device()->removeDispWidget(&before);
-        device()->removeDispWidget(&after);
     }
 
     void windowFrame()
@@ -691,9 +697,8 @@ private slots:
         device()->setOutGain(0, 70);
 
         RecordingObserver obs;
-        device()->addDispWidget(&obs);
+        const Registered registered_obs(&obs);
         toolbar()->readProgramFile(file);
-        device()->removeDispWidget(&obs);
 
         QVERIFY(obs.codes().contains(CC::JobReadProgFromFile));
         QCOMPARE(obs.codes().contains(CC::JobRecallProg), recalled);
@@ -778,7 +783,7 @@ private slots:
             if (cmd == CC::WriteProgBlock || cmd == CC::ReadProgBlock)
                 blockedDuringJobs.append(page()->isInputBlocked());
         };
-        device()->addDispWidget(&obs);
+        const Registered registered_obs(&obs);
         toolbar()->readProgramFile(file);
         QTRY_VERIFY_WITH_TIMEOUT(obs.codes().contains(CC::JobReadProgFromFile), Timeout);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
@@ -806,7 +811,6 @@ private slots:
             QCOMPARE(m_emu->requestCount(CC::RecallProg), 0);
             QVERIFY(!obs.codes().contains(CC::JobRecallProg));
         }
-        device()->removeDispWidget(&obs);
         QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
     }
 

@@ -29,12 +29,7 @@ cmake --build "$build_dir" -j "$(nproc)"
 
 case "$mode" in
     run)
-        app="$build_dir/ui/speaker-processor"
-        if [ -x "$app" ]; then
-            exec "$app" "${@:2}"
-        else
-            echo "built; the application window is not part of this build yet"
-        fi
+        exec "$build_dir/ui/speaker-processor" "${@:2}"
         ;;
     test)
         cd "$build_dir"

@@ -1,0 +1,1060 @@
+// The application shell, offscreen, with a unit emulator on a
+// pseudo-terminal as COM3: start-up, the device page, the toolbar with its
+// status line, the message dialog, and quitting.
+#include "CDeviceSearcher.h"
+#include "CDialogMessage.h"
+#include "CMainWindow.h"
+#include "CRemoteDevice.h"
+#include "CStartUp.h"
+#include "CUnitEmulator.h"
+#include "CVR730K.h"
+#include "CWidgetButtons.h"
+#include "CWidgetDevice.h"
+#include "CWidgetStatus.h"
+#include "ChannelColours.h"
+#include "CommandCode.h"
+#include "ISerialPort.h"
+#include "ModalWatcher.h"
+#include "ProtocolFrame.h"
+#include "QUserEventFilter.h"
+#include "RecordingObserver.h"
+#include "Resources.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+namespace CC = CommandCode;
+
+namespace {
+
+constexpr int UnitPort = 3;
+constexpr int Timeout = 20000;
+
+IDEVICE *device() { return g_pSystem->m_pDevice; }
+CLocalDevice *image() { return g_pSystem->remoteDevice()->model(); }
+
+QRgb pixelOf(const QImage &img, int x, int y) { return img.pixel(x, y) | 0xFF000000u; }
+
+// A source pixel of an image, laid over the opaque colour under it.
+QRgb over(QRgb top, QRgb under)
+{
+    const int a = qAlpha(top);
+    auto mix = [a](int t, int u) { return (t * a + u * (255 - a) + 127) / 255; };
+    return qRgb(mix(qRed(top), qRed(under)), mix(qGreen(top), qGreen(under)),
+                mix(qBlue(top), qBlue(under)));
+}
+
+bool closeTo(QRgb a, QRgb b, int tol = 3)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tol && qAbs(qGreen(a) - qGreen(b)) <= tol
+           && qAbs(qBlue(a) - qBlue(b)) <= tol;
+}
+
+QString rgb(QRgb c) { return QStringLiteral("rgb(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)); }
+
+// Registers an observer for the scope, also when a check fails early.
+struct Registered
+{
+    IDISPWIDGET *observer;
+    explicit Registered(IDISPWIDGET *o) : observer(o) { device()->addDispWidget(o); }
+    ~Registered() { device()->removeDispWidget(observer); }
+    Registered(const Registered &) = delete;
+    Registered &operator=(const Registered &) = delete;
+};
+
+// An observer that also looks at the window whenever it is told something.
+struct Probe : RecordingObserver
+{
+    std::function<void(int)> onEnable;
+    void notifyEnable(int enable) override
+    {
+        RecordingObserver::notifyEnable(enable);
+        if (onEnable)
+            onEnable(enable);
+    }
+};
+
+// Hands a URL opened through QDesktopServices to the test.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// True when the device lets a program file be opened, so none is held open.
+bool noProgramFileOpen(const QString &probePath)
+{
+    if (!QFile::exists(probePath) && !writeBytes(probePath, QByteArray(416, 0)))
+        return false;
+    const std::wstring name = probePath.toStdWString();
+    if (!device()->openProgFile(name.c_str(), 0))
+        return false;
+    device()->closeProgFile();
+    return true;
+}
+
+} // namespace
+
+class TestUi : public QObject
+{
+    Q_OBJECT
+
+private:
+    CUnitEmulator *m_emu = nullptr;
+    std::unique_ptr<CMainWindow> m_window;
+    std::unique_ptr<ModalWatcher> m_modals;
+    QTemporaryDir m_dir;
+
+    CWidgetDevice *page() const { return m_window->widget; }
+    CWidgetButtons *toolbar() const { return page()->widgetButtons; }
+    QString statusText() const { return toolbar()->widgetStatus->text(); }
+    QAction *searchAction() const { return toolbar()->deviceMenu()->actions().value(0); }
+    QAction *openAction() const { return toolbar()->fileMenu()->actions().value(0); }
+    QAction *saveAction() const { return toolbar()->fileMenu()->actions().value(1); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    void openWindow()
+    {
+        m_window = std::make_unique<CMainWindow>();
+        CStartUp::prepare(*m_window);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void search(bool unitAnswers)
+    {
+        m_emu->setAnswering(unitAnswers);
+        searchAction()->trigger();
+        const QString expected = unitAnswers
+                                     ? QStringLiteral("Device Searched on Port %1").arg(UnitPort)
+                                     : QStringLiteral("No Device had been searched!");
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(), expected, Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
+        m_emu->setAnswering(true);
+    }
+
+    void connectUnit()
+    {
+        search(true);
+        QTest::mouseClick(toolbar()->btnConnect, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Device Connected!"), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
+        QVERIFY(device()->isConnected() > 0);
+    }
+
+    // Sends the key events a keyboard sends: "Ctrl" is a press of the Ctrl
+    // key itself; "C+P" is P pressed and released with Ctrl held, "SC+P"
+    // with Shift and Ctrl, "P" without modifiers. (QTest's key clicks press
+    // and release the modifier keys around every key, which a keyboard
+    // does not.)
+    void typeKeys(QWidget *target, const QString &keys)
+    {
+        auto send = [target](QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
+            QKeyEvent event(type, key, mods);
+            QCoreApplication::sendEvent(target, &event);
+        };
+        for (const QString &token : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (token == QLatin1String("Ctrl")) {
+                send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+                continue;
+            }
+            Qt::KeyboardModifiers mods = Qt::NoModifier;
+            QString key = token;
+            if (token.contains(QLatin1Char('+'))) {
+                const QString prefix = token.section(QLatin1Char('+'), 0, 0);
+                key = token.section(QLatin1Char('+'), 1);
+                if (prefix.contains(QLatin1Char('C')))
+                    mods |= Qt::ControlModifier;
+                if (prefix.contains(QLatin1Char('S')))
+                    mods |= Qt::ShiftModifier;
+            }
+            const int code = key.at(0).unicode();
+            send(QEvent::KeyPress, code, mods);
+            send(QEvent::KeyRelease, code, mods);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initResources();
+        CStartUp::setUpApplication();
+        QVERIFY(m_dir.isValid());
+        ProtocolFrame::setWaitScale(0.1);
+        m_emu = new CUnitEmulator;
+        QVERIFY(m_emu->isValid());
+        CUnitEmulator::routePorts({{UnitPort, m_emu}});
+        g_pSystem = new CVR730K;
+        QCOMPARE(g_serialPortList, QList<int>{UnitPort});
+    }
+
+    void cleanupTestCase()
+    {
+        g_pSystem->waitIdle();
+        delete g_pSystem;
+        g_pSystem = nullptr;
+        CUnitEmulator::clearRoutes();
+        delete m_emu;
+    }
+
+    void init()
+    {
+        m_emu->setAnswering(true);
+        m_emu->setLockType(0);
+        m_emu->clearFaults();
+        m_emu->clearLog();
+        m_modals = std::make_unique<ModalWatcher>();
+    }
+
+    void cleanup()
+    {
+        if (m_window) {
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
+            if (device()->isConnected() > 0) {
+                device()->setConnected(0);
+                QTRY_VERIFY_WITH_TIMEOUT(device()->isConnected() == 0, Timeout);
+                QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
+            }
+        }
+        g_pSystem->waitIdle();
+        QCoreApplication::processEvents();
+        m_window.reset();
+        m_modals.reset();
+        g_pSystem->m_pSerialPort->close();
+        image()->resetDevice();
+        image()->setConnected(0);
+        image()->setLockType(0, nullptr);
+        image()->setInLink(0);
+        image()->setCurrentOutCh(0);
+    }
+
+    // ---- start-up --------------------------------------------------------
+
+    void startUpOrder()
+    {
+        Probe before;
+        const Registered registered_before(&before);
+        m_window = std::make_unique<CMainWindow>();
+        Probe after;
+        const Registered registered_after(&after);
+
+        // Building the window notifies nobody; the full refresh reaches
+        // every observer once, before the window is shown.
+        QVERIFY(before.calls.isEmpty());
+        QList<bool> shownAtRefresh;
+        after.onRefresh = [&](int, int, int) { shownAtRefresh.append(m_window->isVisible()); };
+        CStartUp::prepare(*m_window);
+        QCOMPARE(before.calls, QList<RecordingObserver::Call>{RecordingObserver::Call(0, 0, 0)});
+        QCOMPARE(after.calls, QList<RecordingObserver::Call>{RecordingObserver::Call(0, 0, 0)});
+        QCOMPARE(shownAtRefresh, QList<bool>{false});
+        const QSize screen = m_window->screen()->geometry().size();
+        QCOMPARE(m_window->geometry(),
+                 QRect(CStartUp::centredPosition(screen, QSize(800, 600)), QSize(800, 600)));
+        QVERIFY(!m_window->styleSheet().isEmpty());
+
+        // The toolbar shows the image after that refresh.
+        CWidgetButtons *bar = toolbar();
+        QVERIFY(!bar->btnConnect->isChecked());
+        QVERIFY(bar->btnOut1->isChecked());
+        QVERIFY(!bar->btnOut2->isChecked());
+        QVERIFY(bar->btnProg->isEnabled() && bar->btnChCopy->isEnabled() && bar->btnInLink->isEnabled());
+        QVERIFY(openAction()->isEnabled() && saveAction()->isEnabled() && searchAction()->isEnabled());
+
+        // No tick before the event loop runs.
+        m_window->show();
+        QCOMPARE(after.ticks, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(after.ticks > 0);
+        QVERIFY(before.ticks > 0);
+
+    }
+
+    void observersInCreationOrder()
+    {
+        Probe before;
+        const Registered registered_before(&before);
+        openWindow();
+        Probe after;
+        const Registered registered_after(&after);
+
+        // The toolbar hears of a change between the two probes ...
+        QList<bool> out3Checked;
+        auto look = [&](int cmd, int, int) {
+            if (cmd == CC::CurrentOutCh)
+                out3Checked.append(toolbar()->btnOut3->isChecked());
+        };
+        before.onRefresh = look;
+        after.onRefresh = look;
+        device()->setCurrentOutCh(2);
+        QCOMPARE(out3Checked, (QList<bool>{false, true}));
+
+        // ... and so does the page, when input is blocked.
+        QList<bool> blocked;
+        auto seen = [&](int) { blocked.append(page()->isInputBlocked()); };
+        before.onEnable = seen;
+        after.onEnable = seen;
+        device()->notifyEnable(0);
+        device()->notifyEnable(1);
+        QCOMPARE(blocked, (QList<bool>{false, true, true, false}));
+
+    }
+
+    void windowFrame()
+    {
+        openWindow();
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Speaker Processor V1.1"));
+        QCOMPARE(m_window->size(), QSize(800, 600));
+        QCOMPARE(m_window->minimumSize(), QSize(800, 600));
+        QCOMPARE(m_window->maximumSize(), QSize(800, 600));
+        QVERIFY(!m_window->menuWidget());
+        QVERIFY(!m_window->windowIcon().isNull());
+        QCOMPARE(m_window->windowIcon().availableSizes().size(), 4);
+
+        // The page and its children, and which lies on top where they overlap.
+        QCOMPARE(page()->size(), QSize(800, 580));
+        QCOMPARE(toolbar()->geometry(), QRect(0, 0, 700, 310));
+        QCOMPARE(toolbar()->widgetStatus->geometry(), QRect(310, 20, 251, 16));
+        QCOMPARE(page()->stackedWidget->count(), 6);
+        QCOMPARE(page()->stackedWidget->currentIndex(), 0);
+        QCOMPARE(page()->label->text(), QStringLiteral("KALDOVINE  MV-5180       "));
+        QCOMPARE(page()->label->font().pointSize(), 14);
+        QCOMPARE(page()->childAt(520, 25), page()->label);
+        QCOMPARE(page()->childAt(400, 290), toolbar()->btnLock);
+        QWidget *under = page()->childAt(100, 400);
+        QVERIFY(under && page()->stackedWidget->isAncestorOf(under));
+    }
+
+    void centredPosition_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << QPoint(560, 240);
+        QTest::newRow("1024x768") << QSize(1024, 768) << QPoint(112, 84);
+        QTest::newRow("same size") << QSize(800, 600) << QPoint(0, 0);
+        QTest::newRow("one smaller, truncated to 0") << QSize(799, 599) << QPoint(0, 0);
+        QTest::newRow("three smaller") << QSize(797, 597) << QPoint(-1, -1);
+        QTest::newRow("640x480") << QSize(640, 480) << QPoint(-80, -60);
+    }
+
+    void centredPosition()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QPoint, expected);
+        QCOMPARE(CStartUp::centredPosition(screen, QSize(800, 600)), expected);
+    }
+
+    void missingStyleSheetIsSkipped()
+    {
+        QWidget w;
+        QVERIFY(!CStartUp::loadStyleSheet(&w, QStringLiteral(":/stylesheet/none.txt")));
+        QVERIFY(w.styleSheet().isEmpty());
+        QVERIFY(CStartUp::loadStyleSheet(&w));
+        QVERIFY(w.styleSheet().contains(QStringLiteral("background.png")));
+    }
+
+    void channelColours()
+    {
+        const QList<QColor> expected{Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta};
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(ChannelColours[i], expected.at(i));
+    }
+
+    // The background picture shows through the page; buttons wear their
+    // images from the style sheet, by object name and check state.
+    void paintsBackgroundAndStyleSheet()
+    {
+        openWindow();
+        const QImage shot = m_window->centralWidget()->grab().toImage();
+        const QImage bg(QStringLiteral(":/device/images/background.png"));
+        QVERIFY(!bg.isNull());
+        QCOMPARE(shot.size(), QSize(800, 600));
+
+        for (const QPoint &p : {QPoint(300, 300), QPoint(5, 150), QPoint(700, 560), QPoint(62 + 5, 24)})
+            QVERIFY2(closeTo(pixelOf(shot, p.x(), p.y()), pixelOf(bg, p.x(), p.y())),
+                     qPrintable(QStringLiteral("background at %1,%2: %3 vs %4").arg(p.x()).arg(p.y())
+                                    .arg(rgb(shot.pixel(p))).arg(rgb(bg.pixel(p)))));
+
+        struct ButtonCase
+        {
+            QPushButton *button;
+            const char *image;
+        };
+        const ButtonCase cases[] = {
+            {toolbar()->btnOut1, ":/buttons/images/btn_ch1_on.png"},  // checked
+            {toolbar()->btnOut2, ":/buttons/images/btn_ch_off.png"},
+            {toolbar()->btnConnect, ":/buttons/images/btn_connect_off.png"},
+            {toolbar()->btnLock, ":/buttons/images/btn_ops_off.png"},
+        };
+        for (const ButtonCase &c : cases) {
+            const QImage art(QString::fromLatin1(c.image));
+            QVERIFY(!art.isNull());
+            const QPoint at = c.button->mapTo(m_window->centralWidget(), QPoint(0, 0));
+            // A point of the picture away from the text: the upper left.
+            const QPoint in(4, 4);
+            const QRgb expected = over(art.pixel(in), bg.pixel(at + in));
+            const QRgb got = shot.pixel(at + in);
+            QVERIFY2(closeTo(got, expected, 6),
+                     qPrintable(QStringLiteral("%1: %2 vs %3").arg(c.button->objectName(), rgb(got), rgb(expected))));
+        }
+        // The checked and the unchecked output button differ.
+        const QPoint p1 = toolbar()->btnOut1->mapTo(m_window->centralWidget(), QPoint(4, 4));
+        const QPoint p2 = toolbar()->btnOut2->mapTo(m_window->centralWidget(), QPoint(4, 4));
+        QVERIFY(!closeTo(shot.pixel(p1), shot.pixel(p2), 20));
+    }
+
+    // ---- input blocking --------------------------------------------------
+
+    void eventFilter_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("swallowed");
+        QTest::newRow("press") << int(QEvent::MouseButtonPress) << true;
+        QTest::newRow("release") << int(QEvent::MouseButtonRelease) << true;
+        QTest::newRow("double click") << int(QEvent::MouseButtonDblClick) << true;
+        QTest::newRow("move") << int(QEvent::MouseMove) << true;
+        QTest::newRow("key press") << int(QEvent::KeyPress) << true;
+        QTest::newRow("wheel") << int(QEvent::Wheel) << true;
+        QTest::newRow("nc press") << int(QEvent::NonClientAreaMouseButtonPress) << true;
+        QTest::newRow("nc release") << int(QEvent::NonClientAreaMouseButtonRelease) << true;
+        QTest::newRow("key release") << int(QEvent::KeyRelease) << false;
+        QTest::newRow("nc move") << int(QEvent::NonClientAreaMouseMove) << false;
+        QTest::newRow("nc double click") << int(QEvent::NonClientAreaMouseButtonDblClick) << false;
+        QTest::newRow("paint") << int(QEvent::Paint) << false;
+        QTest::newRow("focus in") << int(QEvent::FocusIn) << false;
+        QTest::newRow("enter") << int(QEvent::Enter) << false;
+        QTest::newRow("leave") << int(QEvent::Leave) << false;
+        QTest::newRow("timer") << int(QEvent::Timer) << false;
+    }
+
+    void eventFilter()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, swallowed);
+        QUserEventFilter filter;
+        QObject target;
+        QEvent event(static_cast<QEvent::Type>(type));
+        QCOMPARE(filter.eventFilter(&target, &event), swallowed);
+    }
+
+    void inputBlockedWhileBusy_data()
+    {
+        QTest::addColumn<bool>("job");
+        QTest::newRow("search") << false;
+        QTest::newRow("connect job") << true;
+    }
+
+    // While a search or a job runs, clicks and key presses on the page's
+    // widgets do nothing; afterwards they work again.
+    void inputBlockedWhileBusy()
+    {
+        QFETCH(bool, job);
+        openWindow();
+        if (job)
+            search(true);
+        CWidgetButtons *bar = toolbar();
+
+        if (job) {
+            QTest::mouseClick(bar->btnConnect, Qt::LeftButton);
+        } else {
+            m_emu->setAnswering(false);
+            searchAction()->trigger();
+        }
+        // The end of the work is handed over through this thread's event
+        // loop, so everything below happens while it runs.
+        QVERIFY(page()->isInputBlocked());
+        QTest::mouseClick(bar->btnOut3, Qt::LeftButton);
+        QCOMPARE(device()->currentOutCh(), 0);
+        QVERIFY(!bar->btnOut3->isChecked());
+        bar->btnInLink->setFocus();
+        QTest::keyClick(bar->btnInLink, Qt::Key_Space);
+        QCOMPARE(device()->inLink(), 0);
+        // Updates still reach the widgets.
+        image()->setInGain(0, 10);
+        QVERIFY(!bar->btnInLink->isChecked());
+
+        const QString done = job ? QStringLiteral("Device Connected!")
+                                 : QStringLiteral("No Device had been searched!");
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(), done, Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->isInputBlocked(), Timeout);
+        m_emu->setAnswering(true);
+
+        QTest::mouseClick(bar->btnOut3, Qt::LeftButton);
+        QCOMPARE(device()->currentOutCh(), 2);
+        QVERIFY(bar->btnOut3->isChecked());
+        bar->btnInLink->setFocus();
+        QTest::keyClick(bar->btnInLink, Qt::Key_Space);
+        QCOMPARE(device()->inLink(), 1);
+        QVERIFY(bar->btnInLink->isChecked());
+    }
+
+    // A widget created after the block (a dialog opened later) is not blocked.
+    void blockCoversOnlyExistingWidgets()
+    {
+        openWindow();
+        page()->notifyEnable(0);
+        auto *late = new QPushButton(page());
+        late->setCheckable(true);
+        late->show();
+        QTest::mouseClick(late, Qt::LeftButton);
+        QVERIFY(late->isChecked());
+        QTest::mouseClick(toolbar()->btnOut2, Qt::LeftButton);
+        QCOMPARE(device()->currentOutCh(), 0);
+        page()->notifyEnable(1);
+        QTest::mouseClick(toolbar()->btnOut2, Qt::LeftButton);
+        QCOMPARE(device()->currentOutCh(), 1);
+    }
+
+    // ---- search and connection -------------------------------------------
+
+    void searchFindsNothing()
+    {
+        openWindow();
+        search(false);
+        QCOMPARE(g_pSystem->m_pSearcher->currentPort(), 0);
+        QVERIFY(!page()->isInputBlocked());
+        QVERIFY(m_emu->requestCount(CC::Probe) >= 2);
+    }
+
+    void searchFindsUnit()
+    {
+        openWindow();
+        search(true);
+        QCOMPARE(g_pSystem->m_pSearcher->currentPort(), UnitPort);
+        QVERIFY(!page()->isInputBlocked());
+    }
+
+    void connectWithoutFoundPortAsksToSearch()
+    {
+        openWindow();
+        search(false);
+        m_emu->clearLog();
+        QTest::mouseClick(toolbar()->btnConnect, Qt::LeftButton);
+        QCOMPARE(m_modals->messages.size(), 1);
+        QCOMPARE(m_modals->messages.at(0).type, int(MessageType::Alert));
+        QCOMPARE(m_modals->messages.at(0).text,
+                 QStringLiteral("NO device had been find.\nPlease Search device first."));
+        QVERIFY(!toolbar()->btnConnect->isChecked());
+        QVERIFY(!g_pSystem->m_pSerialPort->isOpen());
+        QVERIFY(!page()->isInputBlocked());
+        g_pSystem->waitIdle();
+        QCOMPARE(m_emu->requestCount(), 0);
+    }
+
+    void connectAndDisconnect()
+    {
+        openWindow();
+        connectUnit();
+        CWidgetButtons *bar = toolbar();
+        QCOMPARE(m_modals->messages.size(), 1);
+        QCOMPARE(m_modals->messages.at(0).type, int(MessageType::Ok));
+        QCOMPARE(m_modals->messages.at(0).text, QStringLiteral("CONNECT SUCCESSFUL"));
+        QVERIFY(bar->btnConnect->isChecked());
+        QVERIFY(!searchAction()->isEnabled());
+        QVERIFY(m_emu->isConnected());
+        QVERIFY(g_pSystem->m_pSerialPort->isOpen());
+
+        QTest::mouseClick(bar->btnConnect, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Disconnected!"), Timeout);
+        QCOMPARE(device()->isConnected(), 0);
+        QVERIFY(!bar->btnConnect->isChecked());
+        QVERIFY(searchAction()->isEnabled());
+        QVERIFY(!g_pSystem->m_pSerialPort->isOpen());
+        QVERIFY(!m_emu->isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->isInputBlocked(), Timeout);
+        QCOMPARE(m_modals->messages.size(), 1);
+    }
+
+    void connectFails()
+    {
+        openWindow();
+        search(true);
+        m_emu->setAnswering(false);
+        QTest::mouseClick(toolbar()->btnConnect, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Device Connect Failed!"), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->isInputBlocked(), Timeout);
+        QCOMPARE(m_modals->messages.size(), 1);
+        QCOMPARE(m_modals->messages.at(0).type, int(MessageType::Alert));
+        QCOMPARE(m_modals->messages.at(0).text, QStringLiteral("CONNECT UNSUCCESSFUL"));
+        QVERIFY(!toolbar()->btnConnect->isChecked());
+        QVERIFY(!g_pSystem->m_pSerialPort->isOpen());
+        QCOMPARE(device()->isConnected(), 0);
+    }
+
+    // ---- toolbar state ---------------------------------------------------
+
+    void lockDisablesCommands_data()
+    {
+        QTest::addColumn<int>("lock");
+        for (int t = 0; t <= 4; ++t)
+            QTest::newRow(qPrintable(QStringLiteral("lock %1").arg(t))) << t;
+    }
+
+    void lockDisablesCommands()
+    {
+        QFETCH(int, lock);
+        openWindow();
+        image()->setLockType(lock, nullptr);
+        CWidgetButtons *bar = toolbar();
+        const bool free = lock == 0;
+        QVERIFY(bar->btnLock->isEnabled());
+        QCOMPARE(bar->btnProg->isEnabled(), free);
+        QCOMPARE(bar->btnChCopy->isEnabled(), free);
+        QCOMPARE(bar->btnInLink->isEnabled(), free);
+        QCOMPARE(openAction()->isEnabled(), free);
+        QCOMPARE(saveAction()->isEnabled(), free);
+        QVERIFY(searchAction()->isEnabled());
+    }
+
+    void outputButtonsSelectOneOutput()
+    {
+        openWindow();
+        CWidgetButtons *bar = toolbar();
+        QPushButton *buttons[] = {bar->btnOut1, bar->btnOut2, bar->btnOut3, bar->btnOut4};
+        for (int pick : {2, 2, 3, 0}) {
+            QTest::mouseClick(buttons[pick], Qt::LeftButton);
+            QCOMPARE(device()->currentOutCh(), pick);
+            QCOMPARE(device()->showOutput(), 1);
+            for (int i = 0; i < 4; ++i)
+                QCOMPARE(buttons[i]->isChecked(), i == pick);
+        }
+    }
+
+    void inputLinkButton()
+    {
+        openWindow();
+        image()->setInGain(0, 30);
+        image()->setInGain(1, 60);
+        QTest::mouseClick(toolbar()->btnInLink, Qt::LeftButton);
+        QCOMPARE(device()->inLink(), 1);
+        QCOMPARE(device()->inGain(1), 30);
+        QVERIFY(toolbar()->btnInLink->isChecked());
+        QTest::mouseClick(toolbar()->btnInLink, Qt::LeftButton);
+        QCOMPARE(device()->inLink(), 0);
+        QVERIFY(!toolbar()->btnInLink->isChecked());
+    }
+
+    void helpOpensManualBesideExecutable()
+    {
+        openWindow();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        QTest::mouseClick(toolbar()->btnHelp, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        const QString expected = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("UserManual.chm");
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(expected)});
+    }
+
+    // ---- program files ---------------------------------------------------
+
+    void readProgramFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("recalled");
+        QTest::newRow("good file") << QStringLiteral("good") << true;
+        QTest::newRow("short file") << QStringLiteral("short") << false;
+        QTest::newRow("empty file") << QStringLiteral("empty") << false;
+        QTest::newRow("missing file") << QStringLiteral("missing") << false;
+    }
+
+    // Offline: the program read becomes the live settings only when the
+    // read succeeded; the file is closed whatever happened.
+    void readProgramFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, recalled);
+        openWindow();
+        const QString file = path(QStringLiteral("read-%1.pro").arg(kind));
+        if (kind == QLatin1String("good")) {
+            device()->setOutGain(0, 40);
+            toolbar()->writeProgramFile(file);
+            QCOMPARE(QFileInfo(file).size(), 416);
+        } else if (kind == QLatin1String("short")) {
+            QVERIFY(writeBytes(file, QByteArray(100, 'x')));
+        } else if (kind == QLatin1String("empty")) {
+            QVERIFY(writeBytes(file, QByteArray()));
+        }
+        device()->setOutGain(0, 70);
+
+        RecordingObserver obs;
+        const Registered registered_obs(&obs);
+        toolbar()->readProgramFile(file);
+
+        QVERIFY(obs.codes().contains(CC::JobReadProgFromFile));
+        QCOMPARE(obs.codes().contains(CC::JobRecallProg), recalled);
+        QCOMPARE(device()->outGain(0), recalled ? 40 : 70);
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+    }
+
+    // Offline the file gets the live settings, also those never stored.
+    void saveStoresLiveSettingsFirst()
+    {
+        openWindow();
+        const QString file = path(QStringLiteral("live.pro"));
+        device()->setOutGain(1, 33);
+        device()->setOutMute(2, 1);
+        toolbar()->writeProgramFile(file);
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+        device()->setOutGain(1, 80);
+        device()->setOutMute(2, 0);
+        toolbar()->readProgramFile(file);
+        QCOMPARE(device()->outGain(1), 33);
+        QCOMPARE(device()->outMute(2), 1);
+    }
+
+    void saveToUnwritablePlace()
+    {
+        openWindow();
+        const QString file = path(QStringLiteral("no-such-dir/x.pro"));
+        toolbar()->writeProgramFile(file);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+    }
+
+    void fileDialogs()
+    {
+        openWindow();
+        const QString file = path(QStringLiteral("dialog.pro"));
+        device()->setOutGain(3, 21);
+        m_modals->fileAnswer = file;
+        saveAction()->trigger();
+        QCOMPARE(m_modals->fileDialogTitles, QStringList{QStringLiteral("Save Program File")});
+        QCOMPARE(QFileInfo(file).size(), 416);
+
+        device()->setOutGain(3, 60);
+        openAction()->trigger();
+        QCOMPARE(m_modals->fileDialogTitles.value(1), QStringLiteral("Open Program File"));
+        QCOMPARE(device()->outGain(3), 21);
+
+        // Cancelled: nothing happens.
+        m_modals->fileAnswer.clear();
+        device()->setOutGain(3, 60);
+        openAction()->trigger();
+        QCOMPARE(m_modals->fileDialogTitles.size(), 3);
+        QCOMPARE(device()->outGain(3), 60);
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+    }
+
+    void readProgramFileOnline_data()
+    {
+        QTest::addColumn<bool>("good");
+        QTest::newRow("good file") << true;
+        QTest::newRow("short file") << false;
+    }
+
+    // Online a good file is written to the unit and then recalled; a file
+    // that cannot be read sends nothing and recalls nothing.
+    void readProgramFileOnline()
+    {
+        QFETCH(bool, good);
+        openWindow();
+        const QString file = path(QStringLiteral("online-%1.pro").arg(good));
+        if (good) {
+            device()->setOutGain(0, 44);
+            toolbar()->writeProgramFile(file);
+        } else {
+            QVERIFY(writeBytes(file, QByteArray(20, 0)));
+        }
+        connectUnit();
+        m_emu->clearLog();
+        RecordingObserver obs;
+        QList<bool> blockedDuringJobs;
+        obs.onRefresh = [&](int cmd, int, int) {
+            if (cmd == CC::WriteProgBlock || cmd == CC::ReadProgBlock)
+                blockedDuringJobs.append(page()->isInputBlocked());
+        };
+        const Registered registered_obs(&obs);
+        toolbar()->readProgramFile(file);
+        QTRY_VERIFY_WITH_TIMEOUT(obs.codes().contains(CC::JobReadProgFromFile), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
+        if (good) {
+            QTRY_VERIFY_WITH_TIMEOUT(obs.calls.contains(RecordingObserver::Call(CC::JobRecallProg, 0, 1)), Timeout);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
+            QCOMPARE(m_emu->requestCount(CC::RecallProg), 1);
+            QCOMPARE(m_emu->requestCount(CC::WriteProgBlock), 26);
+            const QList<CUnitEmulator::Request> reqs = m_emu->requests();
+            int lastWrite = -1, recall = -1;
+            for (int i = 0; i < reqs.size(); ++i) {
+                if (reqs.at(i).cmd == CC::WriteProgBlock)
+                    lastWrite = i;
+                if (reqs.at(i).cmd == CC::RecallProg)
+                    recall = i;
+            }
+            QVERIFY(lastWrite < recall);
+            QCOMPARE(device()->outGain(0), 44);
+            // Upload and recall both run with input blocked throughout.
+            QCOMPARE(blockedDuringJobs.size(), 26 + 26);
+            QVERIFY(!blockedDuringJobs.contains(false));
+        } else {
+            g_pSystem->waitIdle();
+            QCOMPARE(m_emu->requestCount(CC::WriteProgBlock), 0);
+            QCOMPARE(m_emu->requestCount(CC::RecallProg), 0);
+            QVERIFY(!obs.codes().contains(CC::JobRecallProg));
+        }
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+    }
+
+    void saveOnline()
+    {
+        openWindow();
+        connectUnit();
+        const QString file = path(QStringLiteral("from-unit.pro"));
+        toolbar()->writeProgramFile(file);
+        QVERIFY(m_window->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
+        QCOMPARE(QFileInfo(file).size(), 416);
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+    }
+
+    // The window goes while the save job still runs: the file is not left open.
+    void windowGoneWhileSaveRuns()
+    {
+        openWindow();
+        connectUnit();
+        toolbar()->writeProgramFile(path(QStringLiteral("orphan.pro")));
+        QVERIFY(m_window->isBusy());
+        m_window.reset();
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+        // Let the job end, then take the unit offline without the window.
+        g_pSystem->waitIdle();
+        QTRY_VERIFY_WITH_TIMEOUT(image()->isLevelPollEnabled(), Timeout);
+        device()->setConnected(0);
+        QTRY_VERIFY_WITH_TIMEOUT(device()->isConnected() == 0, Timeout);
+        g_pSystem->m_pSerialPort->close();
+    }
+
+    // ---- closing ---------------------------------------------------------
+
+    void closeOfflineClosesAtOnce()
+    {
+        openWindow();
+        QVERIFY(m_window->close());
+        QVERIFY(!m_window->isVisible());
+    }
+
+    void closeOnlineDisconnectsThenQuits()
+    {
+        openWindow();
+        connectUnit();
+        m_emu->clearLog();
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isVisible());
+
+        // Quitting ends the application's event loop; run it here.
+        bool disconnectedAtQuit = false;
+        connect(qApp, &QCoreApplication::aboutToQuit, this,
+                [&]() { disconnectedAtQuit = m_emu->requestCount(CC::Disconnect) > 0; });
+        QTimer::singleShot(Timeout, qApp, []() { QCoreApplication::exit(99); });
+        const int code = QCoreApplication::exec();
+        disconnect(qApp, &QCoreApplication::aboutToQuit, this, nullptr);
+        QCOMPARE(code, 0);
+        QVERIFY(disconnectedAtQuit);
+        QVERIFY(!m_emu->isConnected());
+        QCOMPARE(device()->isConnected(), 0);
+        QCOMPARE(statusText(), QStringLiteral("Disconnected!"));
+    }
+
+    // A close while the search runs waits for it, then closes the window.
+    void closeWhileSearchingWaits()
+    {
+        openWindow();
+        m_emu->setAnswering(false);
+        searchAction()->trigger();
+        QVERIFY(m_window->isBusy());
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), Timeout);
+        QVERIFY(!g_pSystem->m_pSearcher->isSearching());
+        QCOMPARE(statusText(), QStringLiteral("No Device had been searched!"));
+    }
+
+    // A close during the connect job waits for it; the unit is then online,
+    // so it is disconnected before the application quits.
+    void closeWhileConnectingDisconnectsAfterwards()
+    {
+        openWindow();
+        search(true);
+        QTest::mouseClick(toolbar()->btnConnect, Qt::LeftButton);
+        QVERIFY(m_window->isBusy());
+        QVERIFY(!m_window->close());
+        QTimer::singleShot(Timeout, qApp, []() { QCoreApplication::exit(99); });
+        const int code = QCoreApplication::exec();
+        QCOMPARE(code, 0);
+        QVERIFY(m_emu->requestCount(CC::GetState) > 0);
+        QVERIFY(m_emu->requestCount(CC::Disconnect) > 0);
+        QCOMPARE(device()->isConnected(), 0);
+    }
+
+    // ---- the hidden key sequence -----------------------------------------
+
+    void keySequence_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<int>("lock");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("opened");
+        const QString pvke = QStringLiteral("Ctrl C+P C+V C+K C+E");
+        QTest::newRow("connected, unlocked") << true << 0 << pvke << 1;
+        QTest::newRow("connected, lock 1") << true << 1 << pvke << 0;
+        QTest::newRow("connected, lock 4") << true << 4 << pvke << 0;
+        QTest::newRow("offline") << false << 0 << pvke << 0;
+        QTest::newRow("shift and ctrl") << true << 0 << QStringLiteral("Ctrl SC+P SC+V SC+K SC+E") << 0;
+        QTest::newRow("without ctrl held") << true << 0 << QStringLiteral("Ctrl P V K E") << 0;
+        QTest::newRow("no ctrl press first") << true << 0 << QStringLiteral("C+P C+V C+K C+E") << 0;
+        QTest::newRow("extra letter") << true << 0 << QStringLiteral("Ctrl C+X C+P C+V C+K C+E") << 0;
+        QTest::newRow("extra digit") << true << 0 << QStringLiteral("Ctrl C+1 C+P C+V C+K C+E") << 0;
+        QTest::newRow("fresh ctrl after a miss")
+            << true << 0 << QStringLiteral("Ctrl C+X C+P C+V C+K C+E Ctrl C+P C+V C+K C+E") << 1;
+        QTest::newRow("twice with ctrl held")
+            << true << 0 << QStringLiteral("Ctrl C+P C+V C+K C+E C+P C+V C+K C+E") << 2;
+    }
+
+    void keySequence()
+    {
+        QFETCH(bool, online);
+        QFETCH(int, lock);
+        QFETCH(QString, keys);
+        QFETCH(int, opened);
+        openWindow();
+        if (online) {
+            m_emu->setLockType(quint8(lock));
+            connectUnit();
+            QCOMPARE(device()->lockType(), lock);
+        }
+        int runs = 0;
+        page()->setLogoDialogRunner([&](QWidget *parent) {
+            QCOMPARE(parent, static_cast<QWidget *>(page()));
+            ++runs;
+        });
+        typeKeys(page(), keys);
+        QCOMPARE(runs, opened);
+    }
+
+    // ---- message dialog --------------------------------------------------
+
+    void messageDialogIcons_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("info") << 0 << QStringLiteral(":/forms/images/msgInfo.png");
+        QTest::newRow("ok") << 1 << QStringLiteral(":/forms/images/msgOK.png");
+        QTest::newRow("alert") << 2 << QStringLiteral(":/forms/images/msgAlert.png");
+        QTest::newRow("error") << 3 << QStringLiteral(":/forms/images/msgError.png");
+        QTest::newRow("out of range") << 4 << QString();
+        QTest::newRow("negative") << -1 << QString();
+    }
+
+    // Each type paints its icon at (10, 30) over the dialog's background.
+    void messageDialogIcons()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, icon);
+        QWidget host;
+        QVERIFY(CStartUp::loadStyleSheet(&host));
+
+        CDialogMessage plain(&host);
+        plain.setType(99);
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        const QImage base = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        CDialogMessage dialog(&host);
+        dialog.setType(type);
+        dialog.setText(QStringLiteral("Text"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.size(), QSize(400, 200));
+
+        const QRect iconRect(CDialogMessage::IconX, CDialogMessage::IconY, 100, 100);
+        QImage expected = base.copy(iconRect);
+        if (!icon.isEmpty()) {
+            const QImage art(icon);
+            QCOMPARE(art.size(), QSize(100, 100));
+            QPainter p(&expected);
+            p.drawImage(0, 0, art);
+        }
+        const QImage got = shot.copy(iconRect);
+        int mismatches = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (!closeTo(got.pixel(x, y), expected.pixel(x, y)))
+                    ++mismatches;
+        QCOMPARE(mismatches, 0);
+        QCOMPARE(got == base.copy(iconRect), icon.isEmpty());
+    }
+
+    void messageDialogForm()
+    {
+        QWidget host;
+        CStartUp::loadStyleSheet(&host);
+        CDialogMessage dialog(&host);
+        QCOMPARE(dialog.type(), int(MessageType::Info));
+        QCOMPARE(dialog.size(), QSize(400, 200));
+        QCOMPARE(dialog.minimumSize(), QSize(400, 200));
+        QCOMPARE(dialog.maximumSize(), QSize(400, 200));
+        auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("btnOk"));
+        auto *close = dialog.findChild<QPushButton *>(QStringLiteral("btnClose"));
+        auto *label = dialog.findChild<QLabel *>(QStringLiteral("lblText"));
+        QVERIFY(ok && close && label);
+        QCOMPARE(close->text(), QStringLiteral("Close"));
+        QCOMPARE(label->geometry(), QRect(140, 30, 191, 111));
+        QVERIFY(!label->wordWrap());
+        QVERIFY(label->alignment() & Qt::AlignTop);
+        dialog.setText(QStringLiteral("two\nlines"));
+        QCOMPARE(label->text(), QStringLiteral("two\nlines"));
+
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(!ok->isVisible());
+        QVERIFY(close->isVisible());
+        dialog.hide();
+    }
+
+    void messageDialogEnds_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close button") << false;
+        QTest::newRow("escape") << true;
+    }
+
+    void messageDialogEnds()
+    {
+        QFETCH(bool, escape);
+        QWidget host;
+        CDialogMessage dialog(&host);
+        auto *close = dialog.findChild<QPushButton *>(QStringLiteral("btnClose"));
+        QVERIFY(close);
+        QTimer::singleShot(0, &dialog, [&]() {
+            if (escape)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                QTest::mouseClick(close, Qt::LeftButton);
+        });
+        QTimer::singleShot(Timeout, &dialog, [&]() { dialog.done(42); });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    }
+};
+
+QTEST_MAIN(TestUi)
+#include "tst_ui.moc"

@@ -1,0 +1,49 @@
+#include "CMainWindow.h"
+
+#include "CDeviceSearcher.h"
+#include "CVR730K.h"
+#include "CWidgetDevice.h"
+#include "IDEVICE.h"
+
+#include <QCloseEvent>
+
+CMainWindow::CMainWindow() : QMainWindow(nullptr)
+{
+    setupUi(this);
+    startTimer(TickMs);
+}
+
+CMainWindow::~CMainWindow() = default;
+
+bool CMainWindow::isBusy() const
+{
+    return widget->isInputBlocked() || g_pSystem->m_pSearcher->isSearching();
+}
+
+void CMainWindow::timerEvent(QTimerEvent *)
+{
+    g_pSystem->m_pDevice->notifyTimeOut();
+    if (m_closeDeferred && !isBusy()) {
+        m_closeDeferred = false;
+        close();
+    }
+}
+
+// Online the unit is disconnected first; the toolbar quits when that has
+// run. While a search or job runs the close waits for it to end, so the
+// process never ends under a protocol thread at work.
+void CMainWindow::closeEvent(QCloseEvent *event)
+{
+    if (isBusy()) {
+        m_closeDeferred = true;
+        event->ignore();
+        return;
+    }
+    IDEVICE *dev = g_pSystem->m_pDevice;
+    if (dev->isConnected() > 0) {
+        dev->disconnectOnExit();
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

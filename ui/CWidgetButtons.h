@@ -1,0 +1,72 @@
+#pragma once
+
+#include "IDISPWIDGET.h"
+#include "ui_WidgetButtons.h"
+
+#include <QWidget>
+
+class QAction;
+class QMenu;
+
+// The toolbar of the device page: connect, LOCK / PROG / CH COPY, the File
+// and Device menus, Help, output select, input link and the status line.
+// Button states are derived from the parameter image on every notification.
+class CWidgetButtons : public QWidget, public Ui::WidgetButtons, public IDISPWIDGET
+{
+    Q_OBJECT
+
+public:
+    explicit CWidgetButtons(QWidget *parent = nullptr);
+    ~CWidgetButtons() override;
+
+    // What "Open" and "Save" do with the file name the dialog gave.
+    void readProgramFile(const QString &path);
+    void writeProgramFile(const QString &path);
+
+    QMenu *fileMenu() const;
+    QMenu *deviceMenu() const;
+
+    static const char *const ManualName;
+
+signals:
+    // The observer's operations: emitted, and handled by onRefresh / onTimeOut.
+    void notifyRefresh(int cmd, int arg1, int arg2);
+    void notifyTimeOut();
+
+public slots:
+    void onRefresh(int cmd, int arg1, int arg2);
+    void onTimeOut();
+    void on_btnConnect_clicked(bool checked);
+    void on_btnLock_clicked();
+    void on_btnProg_clicked();
+    void on_btnChCopy_clicked();
+    void on_btnInLink_clicked(bool checked);
+    void on_btnOut1_clicked(bool checked);
+    void on_btnOut2_clicked(bool checked);
+    void on_btnOut3_clicked(bool checked);
+    void on_btnOut4_clicked(bool checked);
+    void on_btnHelp_clicked();
+    void openFile();
+    void saveFile();
+    void searchDevice();
+
+private:
+    enum class Transfer { None, Reading, Writing };
+
+    void selectOutput(int ch);
+    void showMessage(int type, const QString &text);
+    void transferEnded(int cmd);
+    void finishTransfer(bool ok);
+
+    QMenu *m_pFileMenu;
+    QMenu *m_pDeviceMenu;
+    QAction *m_pActOpen;
+    QAction *m_pActSave;
+    QAction *m_pActSearch;
+
+    // The toolbar's own transfer of program 0 and where it stands: the
+    // file stays open until the transfer has ended, whatever its outcome.
+    Transfer m_transfer = Transfer::None;
+    bool m_inTransferCall = false;
+    bool m_transferEnded = false;
+};

@@ -108,28 +108,27 @@ void CLocalDevice::removeDispWidget(IDISPWIDGET *w)
 
 // Broadcasts walk a copy, so an observer may unregister itself (or another
 // one) while being called; an observer removed meanwhile is skipped.
-void CLocalDevice::notifyRefresh(int cmd, int arg1, int arg2)
+template <typename Fn> void CLocalDevice::broadcast(Fn fn)
 {
     const QList<IDISPWIDGET *> widgets = m_dispWidgets;
     for (IDISPWIDGET *w : widgets)
         if (m_dispWidgets.contains(w))
-            w->notifyRefresh(cmd, arg1, arg2);
+            fn(w);
+}
+
+void CLocalDevice::notifyRefresh(int cmd, int arg1, int arg2)
+{
+    broadcast([&](IDISPWIDGET *w) { w->notifyRefresh(cmd, arg1, arg2); });
 }
 
 void CLocalDevice::notifyTimeOut()
 {
-    const QList<IDISPWIDGET *> widgets = m_dispWidgets;
-    for (IDISPWIDGET *w : widgets)
-        if (m_dispWidgets.contains(w))
-            w->notifyTimeOut();
+    broadcast([](IDISPWIDGET *w) { w->notifyTimeOut(); });
 }
 
 void CLocalDevice::notifyEnable(int enable)
 {
-    const QList<IDISPWIDGET *> widgets = m_dispWidgets;
-    for (IDISPWIDGET *w : widgets)
-        if (m_dispWidgets.contains(w))
-            w->notifyEnable(enable);
+    broadcast([&](IDISPWIDGET *w) { w->notifyEnable(enable); });
 }
 
 void CLocalDevice::setCommStatus(ICommStatus *)

@@ -178,6 +178,7 @@ private:
     bool writeProgsToFile(int first, int last);
     bool commitProgFile();
     template <typename Fn> void forPartner(int ch, Fn fn);
+    template <typename Fn> void broadcast(Fn fn);
 
     QList<IDISPWIDGET *> m_dispWidgets;
     InChannelRecord m_in[Limits::NumInputs];

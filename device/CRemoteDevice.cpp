@@ -75,6 +75,17 @@ ProtocolMessage *CRemoteDevice::buildWithBytes(quint8 cmd, int lead, const unsig
     return msg;
 }
 
+// One block of the image as it is now, so later edits do not alter a
+// queued upload.
+ProtocolMessage *CRemoteDevice::uploadMember(int prog, int block) const
+{
+    const quint32 waitMs = block == Limits::BlocksPerProgram - 1 ? 500 : 200;
+    ProtocolMessage *msg = build(CC::WriteProgBlock, {prog, block}, 2, waitMs, 5, false);
+    m_pModel->progBlock(prog, block, msg->data + 2);
+    msg->len = 2 + Limits::BlockSize;
+    return msg;
+}
+
 void CRemoteDevice::send(ProtocolMessage *msg)
 {
     if (!m_pProtocol) {
@@ -94,12 +105,9 @@ void CRemoteDevice::sendIfOnline(quint8 cmd, std::initializer_list<int> data, qu
 
 void CRemoteDevice::sendJob(ProtocolMessage *head)
 {
-    if (!m_pProtocol) {
-        freeMessageChain(head);
-        return;
-    }
-    m_jobs.append(head->cmd);
-    m_pProtocol->sendMessage(head);
+    if (m_pProtocol)
+        m_jobs.append(head->cmd);
+    send(head);
 }
 
 namespace {
@@ -503,25 +511,6 @@ void CRemoteDevice::recallPreset(int preset, int link, int monoSum)
 
 // ---- program files ----
 
-namespace {
-
-ProtocolMessage *uploadMember(CLocalDevice &model, quint8 addr, int prog, int block)
-{
-    ProtocolMessage *msg = newProtocolMessage();
-    msg->cmd = CommandCode::WriteProgBlock;
-    msg->addr = addr;
-    msg->data[0] = quint8(prog);
-    msg->data[1] = quint8(block);
-    model.progBlock(prog, block, msg->data + 2);
-    msg->len = 2 + Limits::BlockSize;
-    msg->replyLen = 2;
-    msg->waitMs = block == Limits::BlocksPerProgram - 1 ? 500 : 200;
-    msg->tries = 5;
-    return msg;
-}
-
-} // namespace
-
 bool CRemoteDevice::readProgFromFile(int prog)
 {
     if (!m_pModel->readProgFromFile(prog))
@@ -535,9 +524,8 @@ bool CRemoteDevice::readProgFromFile(int prog)
     ProtocolMessage *head = build(CC::JobReadProgFromFile, {prog}, 0, 0, 2, true);
     head->restartOnFail = true;
     ChainBuilder chain(head);
-    const quint8 addr = quint8(deviceAddress());
     for (int block = 0; block < Limits::BlocksPerProgram; ++block)
-        chain.add(uploadMember(*m_pModel, addr, prog, block));
+        chain.add(uploadMember(prog, block));
     sendJob(head);
     return true;
 }
@@ -569,10 +557,9 @@ bool CRemoteDevice::readAllProgsFromFile()
     ProtocolMessage *head = build(CC::JobReadAllProgsFromFile, {}, 0, 0, 5, true);
     head->restartOnFail = true;
     ChainBuilder chain(head);
-    const quint8 addr = quint8(deviceAddress());
     for (int prog = Limits::FirstUserProgram; prog <= Limits::LastUserProgram; ++prog)
         for (int block = 0; block < Limits::BlocksPerProgram; ++block)
-            chain.add(uploadMember(*m_pModel, addr, prog, block));
+            chain.add(uploadMember(prog, block));
     sendJob(head);
     return true;
 }
@@ -633,9 +620,8 @@ void CRemoteDevice::copyOutChannel(int src, int dst)
 
 void CRemoteDevice::requestLevels()
 {
-    if (!isConnected() || !isLevelPollEnabled())
-        return;
-    sendIfOnline(CC::GetLevels, {}, 8, 50, 1);
+    if (isLevelPollEnabled())
+        sendIfOnline(CC::GetLevels, {}, 8, 50, 1);
 }
 
 void CRemoteDevice::disconnectOnExit()

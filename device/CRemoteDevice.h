@@ -159,6 +159,7 @@ private:
     ProtocolMessage *buildWithBytes(quint8 cmd, int lead, const unsigned char *bytes, int count,
                                     quint8 replyLen, quint32 waitMs, quint8 tries,
                                     bool release) const;
+    ProtocolMessage *uploadMember(int prog, int block) const;
     void send(ProtocolMessage *msg);
     void sendIfOnline(quint8 cmd, std::initializer_list<int> data, quint8 replyLen,
                       quint32 waitMs, quint8 tries);

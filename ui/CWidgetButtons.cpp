@@ -1,6 +1,7 @@
 #include "CWidgetButtons.h"
 
 #include "CDeviceSearcher.h"
+#include "CDialogLock.h"
 #include "CDialogMessage.h"
 #include "CVR730K.h"
 #include "CommandCode.h"
@@ -233,7 +234,11 @@ void CWidgetButtons::on_btnConnect_clicked(bool checked)
 }
 
 // The lock, program-manager and channel-copy dialogs open here.
-void CWidgetButtons::on_btnLock_clicked() {}
+void CWidgetButtons::on_btnLock_clicked()
+{
+    CDialogLock dialog(this);
+    dialog.exec();
+}
 void CWidgetButtons::on_btnProg_clicked() {}
 void CWidgetButtons::on_btnChCopy_clicked() {}
 

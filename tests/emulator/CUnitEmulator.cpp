@@ -373,7 +373,8 @@ bool CUnitEmulator::answer(const Request &req, QByteArray *reply)
         *reply = QByteArray(1, 0);
         break;
     case Lock:
-        if (!m_refuseLock && d.size() >= 5) {
+        if (!m_refuseLock && d.size() >= 5
+            && !(m_checkPassword && m_lockType != 0 && d.mid(1, 4) != m_password)) {
             m_lockType = at(0);
             m_password = d.mid(1, 4);
         }
@@ -584,6 +585,19 @@ void CUnitEmulator::setRefuseLock(bool on)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_refuseLock = on;
+}
+
+void CUnitEmulator::setCheckPassword(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_checkPassword = on;
+}
+
+void CUnitEmulator::setLock(quint8 type, const QByteArray &password)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lockType = type;
+    m_password = password.left(4).leftJustified(4, ' ');
 }
 
 quint8 CUnitEmulator::inLink() const

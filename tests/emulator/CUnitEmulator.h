@@ -110,6 +110,11 @@ public:
     QByteArray password() const;            // 4 bytes of the last lock
     // On: a lock request is answered with the old lock type, unchanged.
     void setRefuseLock(bool on);
+    // On: while locked, a lock request whose password differs from the one
+    // the unit was locked with is answered with the old lock type, unchanged.
+    void setCheckPassword(bool on);
+    // Sets the lock type and the password it was locked with.
+    void setLock(quint8 type, const QByteArray &password);
     quint8 inLink() const;
     void setInLink(quint8 on);
     // Connected by GetState, disconnected by Disconnect.
@@ -180,6 +185,7 @@ private:
     quint8 m_lockType = 0;
     QByteArray m_password = QByteArray(4, ' ');
     bool m_refuseLock = false;
+    bool m_checkPassword = false;
     quint8 m_inLink = 0;
     bool m_connected = false;
     QByteArray m_levels = QByteArray(8, 0);

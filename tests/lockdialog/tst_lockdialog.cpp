@@ -1,0 +1,582 @@
+// The lock dialog: its form and states, the bytes it makes of the typed
+// texts, what it sends and when, and that it leaves no password behind.
+// Offscreen; the online cases run the application's main window against
+// the unit emulator on a pseudo-terminal and open the dialog with LOCK.
+//
+// Nothing here prints a password: bytes are compared with QVERIFY2 and a
+// message that names the case, never the bytes.
+#include "CDialogLock.h"
+#include "CLocalDevice.h"
+#include "CMainWindow.h"
+#include "CStartUp.h"
+#include "CWidgetButtons.h"
+#include "CWidgetDevice.h"
+#include "CWidgetStatus.h"
+#include "CommandCode.h"
+#include "LiveSystem.h"
+#include "ModalWatcher.h"
+#include "Resources.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace CC = CommandCode;
+
+namespace {
+
+constexpr int UnitPort = 4;
+constexpr int Timeout = LiveSystem::Timeout;
+
+IDEVICE *device() { return LiveSystem::device(); }
+CLocalDevice *image() { return LiveSystem::image(); }
+
+const char *const kRadios[5] = {nullptr, "rBtnChangesOnly", "rBtnChangesAndView",
+                                "rBtnChangesAndMutes", "rBtnEverthing"};
+
+template <typename T> T *part(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<T *>(QLatin1String(name));
+}
+
+QLineEdit *field(QWidget *dialog, int n)
+{
+    return part<QLineEdit>(dialog, n == 1 ? "edtPasswd1" : "edtPasswd2");
+}
+
+QByteArray bytesOf(const char *four) { return QByteArray(four, 4); }
+
+// The Lock request the unit received, as type byte and four password bytes.
+QList<QByteArray> lockRequests(const CUnitEmulator &emu)
+{
+    QList<QByteArray> out;
+    for (const CUnitEmulator::Request &r : emu.requests())
+        if (r.cmd == CC::Lock)
+            out.append(r.data);
+    return out;
+}
+
+// Runs a script once on the lock dialog when it is the active modal window.
+class LockScript : public QObject
+{
+public:
+    std::function<void(CDialogLock *)> script;
+    bool ran = false;
+
+    LockScript()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this]() { poll(); });
+        m_timer.start();
+    }
+
+private:
+    void poll()
+    {
+        auto *dialog = dynamic_cast<CDialogLock *>(QApplication::activeModalWidget());
+        if (ran || !dialog || !dialog->isVisible())
+            return;
+        ran = true;
+        script(dialog);
+    }
+
+    QTimer m_timer;
+};
+
+// A parameter image that keeps what setLockType was handed.
+struct WatchingDevice : CLocalDevice
+{
+    int calls = 0;
+    int type = -1;
+    const char *pointer = nullptr;
+    char bytes[4] = {};
+
+    void setLockType(int t, const char *password) override
+    {
+        ++calls;
+        type = t;
+        pointer = password;
+        if (password)
+            std::memcpy(bytes, password, 4);
+        CLocalDevice::setLockType(t, password);
+    }
+};
+
+// Key presses and releases as a keyboard sends them, one per character,
+// so that also letters beyond ASCII arrive as typed text.
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    for (const QChar c : text) {
+        const int key = c.unicode() <= 0xFF ? c.toUpper().unicode() : int(Qt::Key_unknown);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+        QCoreApplication::sendEvent(edit, &release);
+    }
+}
+
+// Clicks a radio button on its indicator, where a click counts.
+void clickRadio(QWidget *dialog, const QString &name)
+{
+    QRadioButton *r = dialog->findChild<QRadioButton *>(name);
+    QVERIFY(r);
+    QTest::mouseClick(r, Qt::LeftButton, Qt::NoModifier, QPoint(8, r->height() / 2));
+}
+
+} // namespace
+
+class TestLockDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LiveSystem> m_sys;
+    std::unique_ptr<CMainWindow> m_window;
+    std::unique_ptr<ModalWatcher> m_modals;
+
+    CWidgetButtons *toolbar() const { return m_window->widget->widgetButtons; }
+    QString statusText() const { return toolbar()->widgetStatus->text(); }
+
+    void openWindowOnline()
+    {
+        m_window = std::make_unique<CMainWindow>();
+        CStartUp::prepare(*m_window);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_sys->connectUnit());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
+    }
+
+    // Clicks LOCK, lets the script work the dialog, and waits until the
+    // dialog is gone and any lock job has ended.
+    void runLockButton(const std::function<void(CDialogLock *)> &script)
+    {
+        LockScript runner;
+        runner.script = script;
+        QVERIFY(toolbar()->btnLock->isEnabled());
+        QTest::mouseClick(toolbar()->btnLock, Qt::LeftButton);
+        QVERIFY(runner.ran);
+        QVERIFY(!m_window->findChild<CDialogLock *>());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
+        g_pSystem->waitIdle();
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initResources();
+        CStartUp::setUpApplication();
+        m_sys = std::make_unique<LiveSystem>(UnitPort);
+        QVERIFY(m_sys->emu.isValid());
+    }
+
+    void cleanupTestCase()
+    {
+        m_sys.reset();
+    }
+
+    void init()
+    {
+        m_modals = std::make_unique<ModalWatcher>();
+    }
+
+    void cleanup()
+    {
+        m_sys->reset();
+        m_window.reset();
+        m_modals.reset();
+    }
+
+    // ---- the mapping of typed text to the unit's four bytes -------------
+
+    void passwordBytes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+
+        QTest::newRow("four") << QStringLiteral("wXy9") << bytesOf("wXy9");
+        QTest::newRow("short padded with blanks") << QStringLiteral("ab") << bytesOf("ab  ");
+        QTest::newRow("empty is four blanks") << QString() << bytesOf("    ");
+        QTest::newRow("only the first four") << QStringLiteral("abcdef") << bytesOf("abcd");
+        QTest::newRow("0x7f stays") << QStringLiteral("a\x7f") << bytesOf("a\x7f  ");
+        QTest::newRow("control character") << QStringLiteral("a\tb") << bytesOf("a b ");
+        QTest::newRow("Latin-1 above 0x7f") << QString::fromUtf8("\xc3\xa9x") << bytesOf(" x  ");
+        QTest::newRow("outside Latin-1") << QString::fromUtf8("\xe2\x82\xac") << bytesOf("?   ");
+        QTest::newRow("surrogate pair") << QString::fromUtf8("\xf0\x9f\x8e\xb5z") << bytesOf("??z ");
+    }
+
+    void passwordBytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        char out[4];
+        std::memset(out, 0x55, sizeof out);
+        CDialogLock::passwordBytes(text, out);
+        QVERIFY2(QByteArray(out, 4) == bytes, "bytes differ from the mapping");
+    }
+
+    // ---- form and states -------------------------------------------------
+
+    void form()
+    {
+        CDialogLock dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Lock/Unlock"));
+        QWidget *root = part<QWidget>(&dialog, "WidgetLock");
+        QVERIFY(root);
+        QCOMPARE(root->parentWidget(), &dialog);
+        QCOMPARE(root->size(), QSize(400, 300));
+        QVERIFY(dialog.layout() && dialog.layout()->indexOf(root) == 0);
+        QCOMPARE(part<QPushButton>(&dialog, "btnOk")->text(), QStringLiteral("Ok"));
+        QCOMPARE(part<QPushButton>(&dialog, "btnCancel")->text(), QStringLiteral("Cancel"));
+        QCOMPARE(part<QGroupBox>(&dialog, "gbxLockType")->title(), QStringLiteral("Lock Type"));
+        const char *const labels[5] = {nullptr, "Changes Only", "Changes And View",
+                                       "Changes And Mutes", "Everthing"};
+        for (int t = 1; t <= 4; ++t) {
+            QRadioButton *r = part<QRadioButton>(&dialog, kRadios[t]);
+            QVERIFY(r);
+            QCOMPARE(r->text(), QLatin1String(labels[t]));
+            QCOMPARE(r->parentWidget(), part<QGroupBox>(&dialog, "gbxLockType"));
+        }
+        QCOMPARE(part<QLabel>(&dialog, "lblPasswd1")->text(), QStringLiteral("Enter Password:"));
+        QCOMPARE(part<QLabel>(&dialog, "lblPasswd2")->text(), QStringLiteral("Enter Again:"));
+        for (int n = 1; n <= 2; ++n) {
+            QCOMPARE(field(&dialog, n)->maxLength(), 4);
+            QCOMPARE(field(&dialog, n)->echoMode(), QLineEdit::Password);
+            QVERIFY(field(&dialog, n)->text().isEmpty());
+        }
+        QVERIFY(dialog.qt_metacast("IDISPWIDGET"));
+        QVERIFY(dialog.qt_metacast("CDialogLock"));
+    }
+
+    void opening_data()
+    {
+        QTest::addColumn<int>("lock");
+        QTest::addColumn<bool>("groupEnabled");
+        QTest::addColumn<bool>("secondRow");
+        QTest::addColumn<QString>("checked");
+
+        QTest::newRow("unlocked") << 0 << true << true << "rBtnChangesOnly";
+        QTest::newRow("changes only") << 1 << false << false << "rBtnChangesOnly";
+        QTest::newRow("changes and view") << 2 << false << false << "rBtnChangesAndView";
+        QTest::newRow("changes and mutes") << 3 << false << false << "rBtnChangesAndMutes";
+        QTest::newRow("everything") << 4 << false << false << "rBtnEverthing";
+    }
+
+    void opening()
+    {
+        QFETCH(int, lock);
+        QFETCH(bool, groupEnabled);
+        QFETCH(bool, secondRow);
+        QFETCH(QString, checked);
+
+        image()->setLockType(lock, nullptr);
+        CDialogLock dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(part<QGroupBox>(&dialog, "gbxLockType")->isEnabled(), groupEnabled);
+        QCOMPARE(part<QLabel>(&dialog, "lblPasswd2")->isVisible(), secondRow);
+        QCOMPARE(field(&dialog, 2)->isVisible(), secondRow);
+        QVERIFY(part<QLabel>(&dialog, "lblPasswd1")->isVisible());
+        QVERIFY(field(&dialog, 1)->isVisible());
+        for (int t = 1; t <= 4; ++t)
+            QCOMPARE(part<QRadioButton>(&dialog, kRadios[t])->isChecked(),
+                     checked == QLatin1String(kRadios[t]));
+        QCOMPARE(dialog.selectedType(), 1);
+    }
+
+    // A notification while the dialog is open: unlocked it keeps the
+    // user's choice and texts; a lock that arrives shows the locked state.
+    void notificationsWhileOpen()
+    {
+        CDialogLock dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        clickRadio(&dialog, QStringLiteral("rBtnEverthing"));
+        type(field(&dialog, 1), QStringLiteral("ab"));
+        type(field(&dialog, 2), QStringLiteral("a"));
+
+        device()->setOutGain(0, 40);
+        device()->notifyRefresh(CC::RefreshAll, 0, 0);
+        QVERIFY(part<QRadioButton>(&dialog, "rBtnEverthing")->isChecked());
+        QCOMPARE(dialog.selectedType(), 4);
+        QVERIFY(field(&dialog, 1)->text() == QLatin1String("ab"));
+        QVERIFY(field(&dialog, 2)->text() == QLatin1String("a"));
+        QVERIFY(part<QGroupBox>(&dialog, "gbxLockType")->isEnabled());
+
+        image()->setLockType(3, nullptr);
+        QVERIFY(!part<QGroupBox>(&dialog, "gbxLockType")->isEnabled());
+        QVERIFY(part<QRadioButton>(&dialog, "rBtnChangesAndMutes")->isChecked());
+        QVERIFY(!field(&dialog, 2)->isVisible());
+        QCOMPARE(dialog.selectedType(), 4);   // only a click chooses
+    }
+
+    void fifthCharacterIsRefused()
+    {
+        CDialogLock dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (int n = 1; n <= 2; ++n) {
+            QLineEdit *edit = field(&dialog, n);
+            type(edit, QStringLiteral("abcde"));
+            QCOMPARE(edit->text().size(), 4);
+            QVERIFY(edit->text() == QLatin1String("abcd"));
+            // Masked on screen.
+            QVERIFY(!edit->displayText().contains(QLatin1Char('a')));
+        }
+    }
+
+    // ---- closing ---------------------------------------------------------
+
+    void closing_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("sends");
+        QTest::addColumn<bool>("staysOpen");
+
+        QTest::newRow("ok") << "ok" << "k9" << true << false;
+        QTest::newRow("ok with entries that differ") << "ok" << "k8" << false << true;
+        QTest::newRow("cancel") << "cancel" << "k9" << false << false;
+        QTest::newRow("escape") << "escape" << "k9" << false << false;
+        QTest::newRow("close box") << "close" << "k9" << false << false;
+    }
+
+    // Online, so that anything sent reaches the unit. Whatever closes the
+    // dialog empties both fields; entries that differ keep it open as typed.
+    void closing()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, second);
+        QFETCH(bool, sends);
+        QFETCH(bool, staysOpen);
+
+        QVERIFY(m_sys->connectUnit());
+        m_sys->emu.clearLog();
+        CDialogLock dialog;
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        type(field(&dialog, 1), QStringLiteral("k9"));
+        type(field(&dialog, 2), second);
+
+        if (way == QLatin1String("ok"))
+            QTest::mouseClick(part<QPushButton>(&dialog, "btnOk"), Qt::LeftButton);
+        else if (way == QLatin1String("cancel"))
+            QTest::mouseClick(part<QPushButton>(&dialog, "btnCancel"), Qt::LeftButton);
+        else if (way == QLatin1String("escape"))
+            QTest::keyClick(field(&dialog, 2), Qt::Key_Escape);
+        else
+            dialog.close();
+
+        QCOMPARE(dialog.isVisible(), staysOpen);
+        if (staysOpen) {
+            QVERIFY(finished.isEmpty());
+            QVERIFY(field(&dialog, 1)->text() == QLatin1String("k9"));
+            QVERIFY(field(&dialog, 2)->text() == second);
+        } else {
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+            QVERIFY(field(&dialog, 1)->text().isEmpty());
+            QVERIFY(field(&dialog, 2)->text().isEmpty());
+            QVERIFY(!field(&dialog, 1)->isUndoAvailable());
+        }
+        if (sends)
+            QVERIFY(m_sys->emu.waitForRequests(1, Timeout, CC::Lock));
+        QTRY_VERIFY_WITH_TIMEOUT(device()->isLevelPollEnabled(), Timeout);
+        g_pSystem->waitIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(int(lockRequests(m_sys->emu).size()), sends ? 1 : 0);
+    }
+
+    // The two byte arrays are gone once setLockType has returned.
+    void bytesWipedAfterRequest_data()
+    {
+        QTest::addColumn<int>("lock");
+        QTest::newRow("locking") << 0;
+        QTest::newRow("unlocking") << 2;
+    }
+
+    void bytesWipedAfterRequest()
+    {
+        QFETCH(int, lock);
+        WatchingDevice watching;
+        watching.setLockType(lock, nullptr);
+        watching.calls = 0;
+        // In place of the application's device for this test, also when a
+        // check fails early.
+        struct Swap
+        {
+            IDEVICE *real;
+            explicit Swap(IDEVICE *d) : real(g_pSystem->m_pDevice) { g_pSystem->m_pDevice = d; }
+            ~Swap() { g_pSystem->m_pDevice = real; }
+        } swap(&watching);
+        {
+            CDialogLock dialog;
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            type(field(&dialog, 1), QStringLiteral("Zq"));
+            if (lock == 0)
+                type(field(&dialog, 2), QStringLiteral("Zq"));
+            QTest::mouseClick(part<QPushButton>(&dialog, "btnOk"), Qt::LeftButton);
+
+            QCOMPARE(watching.calls, 1);
+            QCOMPARE(watching.type, lock == 0 ? 1 : 0);
+            QVERIFY2(QByteArray(watching.bytes, 4) == bytesOf("Zq  "), "the request's bytes");
+            // The buffer handed over belongs to the dialog, which still exists.
+            QVERIFY(watching.pointer);
+            QVERIFY2(QByteArray(watching.pointer, 4) == QByteArray(4, '\0'),
+                     "the dialog kept the password bytes");
+            QVERIFY(!dialog.isVisible());
+        }
+    }
+
+    // ---- through LOCK, against the unit ----------------------------------
+
+    void lockOnline_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("status");
+
+        const QString ok = QStringLiteral("Lock Device Successful!");
+        QTest::newRow("changes only, two characters")
+            << QStringList() << "ab" << "ab" << false << 1 << bytesOf("ab  ") << ok;
+        QTest::newRow("everything, then changes and view")
+            << QStringList{"rBtnEverthing", "rBtnChangesAndView"} << "wxyz" << "wxyz" << false
+            << 2 << bytesOf("wxyz") << ok;
+        QTest::newRow("typed blank against missing character")
+            << QStringList{"rBtnChangesAndMutes"} << "a " << "a" << false << 3 << bytesOf("a   ")
+            << ok;
+        QTest::newRow("accented letter against blank")
+            << QStringList{"rBtnEverthing"} << QString::fromUtf8("\xc3\xa9") + "1" << " 1" << false
+            << 4 << bytesOf(" 1  ") << ok;
+        QTest::newRow("empty fields")
+            << QStringList() << "" << "" << false << 1 << bytesOf("    ") << ok;
+        QTest::newRow("refused by the unit")
+            << QStringList{"rBtnChangesAndView"} << "ab" << "ab" << true << 2 << bytesOf("ab  ")
+            << QStringLiteral("Lock Device Failed!");
+    }
+
+    void lockOnline()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, refused);
+        QFETCH(int, type);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, status);
+
+        openWindowOnline();
+        m_sys->emu.setRefuseLock(refused);
+        m_sys->emu.clearLog();
+        bool typedAsMeant = false;
+        runLockButton([&](CDialogLock *dialog) {
+            for (const QString &name : clicks)
+                clickRadio(dialog, name);
+            ::type(field(dialog, 1), first);
+            ::type(field(dialog, 2), second);
+            typedAsMeant = field(dialog, 1)->text() == first && field(dialog, 2)->text() == second;
+            QTest::mouseClick(part<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
+        });
+        QVERIFY(typedAsMeant);
+
+        const QList<QByteArray> sent = lockRequests(m_sys->emu);
+        QCOMPARE(int(sent.size()), 1);
+        QCOMPARE(int(quint8(sent.first().at(0))), type);
+        QVERIFY2(sent.first().mid(1) == bytes, "the unit received other password bytes");
+        QCOMPARE(statusText(), status);
+        QCOMPARE(device()->lockType(), refused ? 0 : type);
+        QCOMPARE(int(m_sys->emu.lockType()), refused ? 0 : type);
+    }
+
+    void unlockOnline_data()
+    {
+        QTest::addColumn<int>("lock");
+        QTest::addColumn<QByteArray>("unitPassword");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("unlocks");
+
+        QTest::newRow("right password") << 3 << bytesOf("pq7 ") << "pq7" << bytesOf("pq7 ") << true;
+        QTest::newRow("wrong password") << 2 << bytesOf("pq7 ") << "pq8" << bytesOf("pq8 ") << false;
+        QTest::newRow("empty field") << 4 << bytesOf("    ") << "" << bytesOf("    ") << true;
+        QTest::newRow("empty field, wrong") << 1 << bytesOf("pq7 ") << "" << bytesOf("    ")
+                                            << false;
+    }
+
+    // Locked: only the first row shows, and it alone is sent, with type 0.
+    void unlockOnline()
+    {
+        QFETCH(int, lock);
+        QFETCH(QByteArray, unitPassword);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, unlocks);
+
+        m_sys->emu.setLock(quint8(lock), unitPassword);
+        m_sys->emu.setCheckPassword(true);
+        openWindowOnline();
+        QCOMPARE(device()->lockType(), lock);
+        m_sys->emu.clearLog();
+
+        bool lockedView = false;
+        runLockButton([&](CDialogLock *dialog) {
+            lockedView = !part<QGroupBox>(dialog, "gbxLockType")->isEnabled()
+                         && part<QRadioButton>(dialog, kRadios[lock])->isChecked()
+                         && !field(dialog, 2)->isVisible() && field(dialog, 1)->isVisible();
+            ::type(field(dialog, 1), typed);
+            // The hidden second field plays no part.
+            field(dialog, 2)->setText(QStringLiteral("zz"));
+            QTest::mouseClick(part<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
+        });
+        QVERIFY(lockedView);
+
+        const QList<QByteArray> sent = lockRequests(m_sys->emu);
+        QCOMPARE(int(sent.size()), 1);
+        QCOMPARE(int(quint8(sent.first().at(0))), 0);
+        QVERIFY2(sent.first().mid(1) == bytes, "the unit received other password bytes");
+        QCOMPARE(statusText(), unlocks ? QStringLiteral("Unlock Device Successful!")
+                                       : QStringLiteral("Unlock Device Failed!"));
+        QCOMPARE(device()->lockType(), unlocks ? 0 : lock);
+    }
+
+    // Offline the image takes the request alone; nothing goes to the line.
+    void lockOffline()
+    {
+        m_window = std::make_unique<CMainWindow>();
+        CStartUp::prepare(*m_window);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_sys->emu.clearLog();
+        runLockButton([](CDialogLock *dialog) {
+            clickRadio(dialog, QStringLiteral("rBtnChangesAndMutes"));
+            ::type(field(dialog, 1), QStringLiteral("ab"));
+            ::type(field(dialog, 2), QStringLiteral("ab"));
+            QTest::mouseClick(part<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
+        });
+        QCOMPARE(device()->lockType(), 3);
+        QVERIFY(!toolbar()->btnProg->isEnabled());
+        runLockButton([](CDialogLock *dialog) {
+            QTest::mouseClick(part<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
+        });
+        QCOMPARE(device()->lockType(), 0);
+        QCOMPARE(m_sys->emu.requestCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestLockDialog)
+#include "tst_lockdialog.moc"

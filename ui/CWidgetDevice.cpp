@@ -10,6 +10,8 @@
 CWidgetDevice::CWidgetDevice(QWidget *parent) : QWidget(parent), m_keyBuffer{}, m_keyPos(-1)
 {
     setupUi(this);
+    widgetInGain1->m_input = 0;
+    widgetInGain2->m_input = 1;
     m_keyPos = -1;
     g_pSystem->m_pDevice->addDispWidget(this);
 }

@@ -4,7 +4,9 @@
 #include "CMainWindow.h"
 #include "CStartUp.h"
 #include "CWidgetButtons.h"
+#include "COutGainSpinBox.h"
 #include "CWidgetDevice.h"
+#include "CWidgetInGain.h"
 #include "CWidgetLevelBars.h"
 #include "CommandCode.h"
 #include "LiveSystem.h"
@@ -12,6 +14,9 @@
 #include "QSegmentedLevelBar.h"
 #include "Resources.h"
 
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QtTest>
 
 #include <memory>
@@ -68,6 +73,83 @@ QList<QRgb> expectedLit(int count)
                                                              : QColor(Qt::red).rgb());
     return out;
 }
+
+
+// Where a slider's handle is drawn now.
+QRect handleRect(QSlider *s)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(s);
+    opt.orientation = s->orientation();
+    opt.minimum = s->minimum();
+    opt.maximum = s->maximum();
+    opt.sliderPosition = s->sliderPosition();
+    opt.sliderValue = s->value();
+    opt.singleStep = s->singleStep();
+    opt.pageStep = s->pageStep();
+    opt.upsideDown = !s->invertedAppearance();
+    opt.subControls = QStyle::SC_All;
+    return s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s);
+}
+
+// Pixels of a widget lighter than the spin boxes' background and frame:
+// the digits, when they are drawn in the readable colour.
+int lightPixels(QWidget *w)
+{
+    const QImage img = w->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (qRed(c) > 160 && qGreen(c) > 160 && qBlue(c) > 160)
+                ++n;
+        }
+    return n;
+}
+
+// The two strips as the device page holds them (input B created first),
+// under the application style sheet, ticked by hand so that "within one
+// tick" means exactly that. `writes` sees every input gain notification.
+struct Strips
+{
+    QWidget host;
+    CWidgetInGain *b;
+    CWidgetInGain *a;
+    RecordingObserver writes;
+
+    Strips()
+    {
+        CStartUp::loadStyleSheet(&host);
+        host.resize(200, 200);
+        b = new CWidgetInGain(&host);
+        b->m_input = 1;
+        b->setGeometry(70, 10, 60, 170);
+        a = new CWidgetInGain(&host);
+        a->m_input = 0;
+        a->setGeometry(10, 10, 60, 170);
+        device()->addDispWidget(&writes);
+        device()->notifyRefresh(CommandCode::RefreshAll, 0, 0);
+        host.show();
+        writes.calls.clear();
+    }
+    ~Strips() { device()->removeDispWidget(&writes); }
+
+    Strips(const Strips &) = delete;
+    Strips &operator=(const Strips &) = delete;
+
+    CWidgetInGain *strip(int in) const { return in == 0 ? a : b; }
+    static void tick() { device()->notifyTimeOut(); }
+
+    // setInGain calls for input `in` since the last clear (the input link
+    // is off, so each call notifies once, for its own input).
+    int writesTo(int in) const
+    {
+        int n = 0;
+        for (const RecordingObserver::Call &c : writes.calls)
+            n += std::get<0>(c) == CommandCode::InGain && std::get<1>(c) == in ? 1 : 0;
+        return n;
+    }
+};
 
 } // namespace
 
@@ -267,6 +349,351 @@ private slots:
         QCOMPARE(image()->inLevel(0), 5);   // the image keeps the last levels
         for (int i = 0; i < CWidgetLevelBars::MeterCount; ++i)
             QVERIFY(litSegments(meters()->meter(i)).isEmpty());
+    }
+
+    // ---- input gain strips -----------------------------------------------
+
+    void stripsOnThePage()
+    {
+        openWindow();
+        CWidgetInGain *a = page()->widgetInGain1;
+        CWidgetInGain *b = page()->widgetInGain2;
+        QCOMPARE(a->m_input, 0);
+        QCOMPARE(b->m_input, 1);
+        QCOMPARE(a->geometry(), QRect(664, 57, 60, 170));
+        QCOMPARE(b->geometry(), QRect(724, 57, 60, 170));
+        for (CWidgetInGain *s : {a, b}) {
+            QVERIFY(dynamic_cast<COutGainSpinBox *>(s->spbxInGain));
+            QCOMPARE(s->spbxInGain->geometry(), QRect(0, 23, 51, 12));
+            QCOMPARE(s->spbxInGain->buttonSymbols(), QAbstractSpinBox::NoButtons);
+            QVERIFY(!s->spbxInGain->keyboardTracking());
+            QCOMPARE(s->spbxInGain->suffix(), QStringLiteral(" dB"));
+            QCOMPARE(s->spbxInGain->minimum(), 0);
+            QCOMPARE(s->spbxInGain->maximum(), 92);
+            QCOMPARE(s->sldrInGain->geometry(), QRect(10, 36, 24, 130));
+            QCOMPARE(s->sldrInGain->orientation(), Qt::Vertical);
+            QCOMPARE(s->sldrInGain->minimum(), 0);
+            QCOMPARE(s->sldrInGain->maximum(), 92);
+            QCOMPARE(s->sldrInGain->value(), 80);
+            QCOMPARE(s->spbxInGain->value(), 80);
+            QCOMPARE(s->spbxInGain->text(), QStringLiteral("0.0 dB"));
+        }
+    }
+
+    // Each panel hears a notification in the order the page made it:
+    // toolbar, meters, input B, input A; the page itself comes after.
+    void observerOrder()
+    {
+        openWindow();
+        QStringList heard;
+        auto hear = [&heard](QObject *panel) {
+            return [&heard, panel](int cmd, int, int) {
+                if (cmd == CC::CurrentOutCh)
+                    heard.append(panel->objectName());
+            };
+        };
+        CWidgetButtons *bar = page()->widgetButtons;
+        connect(bar, &CWidgetButtons::notifyRefresh, this, hear(bar));
+        connect(meters(), &CWidgetLevelBars::notifyRefresh, this, hear(meters()));
+        connect(page()->widgetInGain2, &CWidgetInGain::notifyRefresh, this, hear(page()->widgetInGain2));
+        connect(page()->widgetInGain1, &CWidgetInGain::notifyRefresh, this, hear(page()->widgetInGain1));
+        RecordingObserver after;
+        after.onRefresh = [&heard](int cmd, int, int) {
+            if (cmd == CC::CurrentOutCh)
+                heard.append(QStringLiteral("later observer"));
+        };
+        const Registered last(&after);
+        device()->setCurrentOutCh(1);
+        QCOMPARE(heard, (QStringList{"widgetButtons", "widgetLevelBars", "widgetInGain2",
+                                     "widgetInGain1", "later observer"}));
+    }
+
+    // Two counted changes of 80 from construction, which the first two
+    // ticks find equal to the image.
+    void startUpSendsNothing()
+    {
+        Strips s;
+        for (int in = 0; in < 2; ++in) {
+            QCOMPARE(s.strip(in)->pendingGain().count, 2);
+            QCOMPARE(s.strip(in)->pendingGain().value, 80);
+        }
+        Strips::tick();
+        QCOMPARE(s.a->pendingGain().count, 1);
+        Strips::tick();
+        Strips::tick();
+        QCOMPARE(s.a->pendingGain().count, 0);
+        QCOMPARE(s.b->pendingGain().count, 0);
+        QVERIFY(s.writes.calls.isEmpty());
+    }
+
+    void sliderDragWritesOnce_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("offline") << false;
+        QTest::newRow("online") << true;
+    }
+
+    // However many values a drag passes within one tick, the tick writes
+    // the last one, once, and the spin box takes it in that same tick.
+    void sliderDragWritesOnce()
+    {
+        QFETCH(bool, online);
+        if (online)
+            QVERIFY(m_sys->connectUnit());
+        m_sys->emu.clearLog();
+        Strips s;
+        Strips::tick();
+        Strips::tick();
+        QSlider *slider = s.a->sldrInGain;
+        const int before = slider->value();   // online: what the unit holds
+        const int counted = s.a->pendingGain().count;
+        QSignalSpy moved(slider, &QSlider::valueChanged);
+        const QPoint start = handleRect(slider).center();
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, start);
+        for (int dy = 4; dy <= 24; dy += 4)
+            QTest::mouseMove(slider, start - QPoint(0, dy));
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, start - QPoint(0, 24));
+        QVERIFY2(moved.size() >= 3, "the drag passes several values");
+        const int last = slider->value();
+        QVERIFY(last > before);
+        QCOMPARE(s.a->pendingGain().count, counted + int(moved.size()));
+        QCOMPARE(s.a->spbxInGain->value(), before);
+        QVERIFY(s.writes.calls.isEmpty());
+
+        Strips::tick();
+        QCOMPARE(s.writesTo(0), 1);
+        QCOMPARE(image()->inGain(0), last);
+        QCOMPARE(s.a->spbxInGain->value(), last);
+        QCOMPARE(s.writesTo(1), 0);
+
+        // The rest of the counted changes send nothing more.
+        for (int i = 0; i < counted + moved.size() + 2; ++i)
+            Strips::tick();
+        QCOMPARE(s.writesTo(0), 1);
+        QCOMPARE(s.a->pendingGain().count, 0);
+        if (online) {
+            g_pSystem->waitIdle();
+            QList<CUnitEmulator::Request> gains;
+            for (const CUnitEmulator::Request &r : m_sys->emu.requests())
+                if (r.cmd == CC::InGain)
+                    gains.append(r);
+            QCOMPARE(int(gains.size()), 1);
+            QCOMPARE(m_sys->emu.parameter(CC::InGain, 0), QByteArray(1, char(last)));
+        }
+    }
+
+    void wheelWritesOnce()
+    {
+        Strips s;
+        Strips::tick();
+        Strips::tick();
+        QSlider *slider = s.b->sldrInGain;
+        const QPoint at = handleRect(slider).center();
+        for (int i = 0; i < 3; ++i) {
+            QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(slider, &wheel);
+        }
+        const int last = slider->value();
+        QVERIFY(last < 80);
+        QVERIFY(s.writes.calls.isEmpty());
+        Strips::tick();
+        QCOMPARE(s.writesTo(1), 1);
+        QCOMPARE(s.writesTo(0), 0);
+        QCOMPARE(image()->inGain(1), last);
+        QCOMPARE(s.b->spbxInGain->value(), last);
+    }
+
+    void typingCountsOnCommit_data()
+    {
+        QTest::addColumn<QString>("commit");
+        QTest::newRow("Enter") << "enter";
+        QTest::newRow("leaving the field") << "focus";
+    }
+
+    // Keyboard tracking is off: a typed value counts once, when it is
+    // committed, and the slider follows at the tick that writes it.
+    void typingCountsOnCommit()
+    {
+        QFETCH(QString, commit);
+        Strips s;
+        Strips::tick();
+        Strips::tick();
+        QSpinBox *box = s.a->spbxInGain;
+        s.host.activateWindow();
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("-3.5"));
+        QCOMPARE(box->text(), QStringLiteral("-3.5 dB"));
+        QCOMPARE(box->value(), 80);
+        QCOMPARE(s.a->pendingGain().count, 0);
+        Strips::tick();
+        QVERIFY(s.writes.calls.isEmpty());
+
+        if (commit == QLatin1String("enter")) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(box, &out);
+        }
+        QCOMPARE(box->value(), 73);
+        QCOMPARE(s.a->pendingGain().count, 1);
+        QCOMPARE(s.a->sldrInGain->value(), 80);
+        Strips::tick();
+        QCOMPARE(s.writesTo(0), 1);
+        QCOMPARE(image()->inGain(0), 73);
+        QCOMPARE(s.a->sldrInGain->value(), 73);
+    }
+
+    // With the input link on, moving A also moves both controls of B at
+    // the tick that writes; B then counts two changes that send nothing.
+    void inputLinkMovesOtherStrip()
+    {
+        Strips s;
+        Strips::tick();
+        Strips::tick();
+        device()->setInLink(1);
+        s.writes.calls.clear();
+        s.a->sldrInGain->setFocus();
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(s.a->sldrInGain, Qt::Key_Up);
+        QCOMPARE(s.a->sldrInGain->value(), 84);
+        QCOMPARE(s.b->sldrInGain->value(), 80);
+
+        Strips::tick();
+        QCOMPARE(image()->inGain(0), 84);
+        QCOMPARE(image()->inGain(1), 84);
+        QCOMPARE(s.b->sldrInGain->value(), 84);
+        QCOMPARE(s.b->spbxInGain->value(), 84);
+        QCOMPARE(s.a->spbxInGain->value(), 84);
+        QCOMPARE(s.b->pendingGain().count, 2);
+        // One write from A: its own notification and the partner's.
+        QCOMPARE(s.writes.calls, (QList<RecordingObserver::Call>{{CC::InGain, 0, 0}, {CC::InGain, 1, 0}}));
+
+        s.writes.calls.clear();
+        for (int i = 0; i < 6; ++i)
+            Strips::tick();
+        QVERIFY(s.writes.calls.isEmpty());
+        QCOMPARE(s.b->pendingGain().count, 0);
+    }
+
+    void refreshCodes_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("0 refresh all") << int(CC::RefreshAll) << true;
+        QTest::newRow("7 input gain of the other input") << int(CC::InGain) << true;
+        QTest::newRow("31 preset") << int(CC::RecallPreset) << true;
+        QTest::newRow("46 program recalled") << int(CC::JobRecallProg) << true;
+        QTest::newRow("45 connect alone") << int(CC::JobConnect) << false;
+        QTest::newRow("4 lock") << int(CC::Lock) << false;
+        QTest::newRow("8 output gain") << int(CC::OutGain) << false;
+        QTest::newRow("35 levels") << int(CC::GetLevels) << false;
+    }
+
+    // The strip re-reads its own input, whatever input a notification names.
+    void refreshCodes()
+    {
+        QFETCH(int, cmd);
+        QFETCH(bool, reloads);
+        Strips s;
+        Strips::tick();
+        Strips::tick();
+        // Change the image behind the strips' back.
+        device()->removeDispWidget(s.a);
+        image()->setInGain(0, 50);
+        device()->addDispWidget(s.a);
+        s.writes.calls.clear();
+
+        device()->notifyRefresh(cmd, 1, 0);
+        const int shown = reloads ? 50 : 80;
+        QCOMPARE(s.a->sldrInGain->value(), shown);
+        QCOMPARE(s.a->spbxInGain->value(), shown);
+        QCOMPARE(s.a->pendingGain().count, reloads ? 2 : 0);
+        Strips::tick();
+        Strips::tick();
+        QCOMPARE(s.writesTo(0), 0);   // the image already holds what is shown
+        if (reloads) {
+            // Equal already: a second notification changes nothing.
+            device()->notifyRefresh(cmd, 1, 0);
+            QCOMPARE(s.a->pendingGain().count, 0);
+        }
+    }
+
+    void lockTypes_data()
+    {
+        QTest::addColumn<int>("lock");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("0 unlocked") << 0 << true << true;
+        QTest::newRow("1 changes only") << 1 << false << true;
+        QTest::newRow("2 changes and view") << 2 << false << false;
+        QTest::newRow("3 changes and mutes") << 3 << false << true;
+        QTest::newRow("4 everything") << 4 << false << false;
+    }
+
+    // Locked, both controls are disabled; under 2 and 4 the value is drawn
+    // in the box's background colour. Unlocking gives both back.
+    void lockTypes()
+    {
+        QFETCH(int, lock);
+        QFETCH(bool, enabled);
+        QFETCH(bool, readable);
+        Strips s;
+        QVERIFY(lightPixels(s.a->spbxInGain) > 0);
+
+        image()->setLockType(lock, nullptr);
+        for (int in = 0; in < 2; ++in) {
+            CWidgetInGain *strip = s.strip(in);
+            QCOMPARE(strip->sldrInGain->isEnabled(), enabled);
+            QCOMPARE(strip->spbxInGain->isEnabled(), enabled);
+            QCOMPARE(strip->spbxInGain->styleSheet(),
+                     QLatin1String(readable ? " QSpinBox#spbxInGain{ color:rgb(208,208,208); } "
+                                            : " QSpinBox#spbxInGain{ color:rgb(90,90,90); } "));
+            QCOMPARE(lightPixels(strip->spbxInGain) > 0, readable);
+            QCOMPARE(strip->spbxInGain->value(), 80);
+        }
+
+        image()->setLockType(0, nullptr);
+        for (int in = 0; in < 2; ++in) {
+            QVERIFY(s.strip(in)->sldrInGain->isEnabled());
+            QVERIFY(s.strip(in)->spbxInGain->isEnabled());
+            QVERIFY(lightPixels(s.strip(in)->spbxInGain) > 0);
+        }
+    }
+
+    // 45 restyles by the lock type but neither reloads nor enables; the
+    // recall that ends a connect (46, before 45) reloads.
+    void connectResultRestylesOnly()
+    {
+        Strips s;
+        device()->removeDispWidget(s.a);
+        image()->setLockType(2, nullptr);
+        image()->setInGain(0, 60);
+        device()->addDispWidget(s.a);
+
+        device()->notifyRefresh(CC::JobConnect, 1, 0);
+        QCOMPARE(lightPixels(s.a->spbxInGain), 0);
+        QCOMPARE(s.a->sldrInGain->value(), 80);
+        QCOMPARE(s.a->spbxInGain->value(), 80);
+        QVERIFY(s.a->sldrInGain->isEnabled());
+
+        device()->notifyRefresh(CC::JobRecallProg, 0, 0);
+        QCOMPARE(s.a->sldrInGain->value(), 60);
+        QCOMPARE(s.a->spbxInGain->value(), 60);
+    }
+
+    // A unit locked at 4 hides and disables both strips after a connect.
+    void lockedUnitAfterConnect()
+    {
+        openWindow();
+        m_sys->emu.setLock(4, QByteArray(4, ' '));
+        QVERIFY(m_sys->connectUnit());
+        for (CWidgetInGain *strip : {page()->widgetInGain1, page()->widgetInGain2}) {
+            QVERIFY(!strip->sldrInGain->isEnabled());
+            QVERIFY(!strip->spbxInGain->isEnabled());
+            QCOMPARE(lightPixels(strip->spbxInGain), 0);
+        }
     }
 };
 

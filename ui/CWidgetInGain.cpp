@@ -19,8 +19,6 @@ IDEVICE *device() { return g_pSystem->m_pDevice; }
 CWidgetInGain::CWidgetInGain(QWidget *parent) : QWidget(parent), m_input(0), m_gain(Limits::UnityGain)
 {
     setupUi(this);
-    m_input = 0;
-    m_gain.reset(Limits::UnityGain);
     sldrInGain->setRange(0, Limits::MaxGain);
     spbxInGain->setRange(0, Limits::MaxGain);
     // Both changes from 0 reach onGainChanged: two counted changes of 80,

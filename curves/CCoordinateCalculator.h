@@ -22,6 +22,11 @@ public:
     virtual void setLevelRange(double min, double max);
     virtual void setSize(int width, int height);
     virtual void setOffset(int x, int y);
+    // A calculator whose response is a lookup on the grid hands out its
+    // power |H|^2 per grid index: responseAt(hz) is then
+    // CSectionCascade::toDecibels(gridPower()[indexOfFreq(hz)]). Null
+    // (the default) when responseAt has to be asked.
+    virtual const double *gridPower();
 
 protected:
     double m_freqMin = 10.0;

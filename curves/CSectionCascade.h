@@ -21,12 +21,17 @@ public:
     // 20 log10 |H| of the whole chain at every grid frequency; an empty
     // chain gives 0 dB.
     void fill(double values[FrequencyTableSize]) const;
+    // |H|^2 of the whole chain at every grid frequency, not limited; an
+    // empty chain gives 1. toDecibels() of an entry is fill()'s value.
+    void fillPower(double power[FrequencyTableSize]) const;
     // The same at one grid index (clamped to the grid).
     double levelAt(int index) const;
 
     // tan(w / 2) of grid entry index, w = 2 pi f / sample rate.
     static double gridTan(int index);
     static double toDecibels(double magnitudeSquared);
+    // The power of a flat response (1) at every grid index.
+    static const double *flatPower();
 
 private:
     BiquadSection m_sections[MaxSections];

@@ -1,5 +1,8 @@
 #include "FrequencyTable.h"
 
+#include <algorithm>
+#include <cmath>
+
 // Entries 0..118 in tenths of a hertz, 119..394 in hertz.
 const quint32 FrequencyTable[FrequencyTableSize] = {
     100, 102, 104, 106, 108, 110, 113, 115, 117, 119,
@@ -43,3 +46,40 @@ const quint32 FrequencyTable[FrequencyTableSize] = {
     15400, 15700, 16000, 16300, 16600, 17000, 17300, 17600, 18000, 18300,
     18700, 19000, 19400, 19800, 20200,
 };
+
+const double *frequencyTableHertz()
+{
+    static const struct Grid {
+        double hz[FrequencyTableSize];
+        Grid()
+        {
+            for (int i = 0; i < FrequencyTableSize; ++i)
+                hz[i] = i < FrequencyTableFirstHertz ? FrequencyTable[i] / 10.0
+                                                     : double(FrequencyTable[i]);
+        }
+    } grid;
+    return grid.hz;
+}
+
+double frequencyOfIndex(int index)
+{
+    return frequencyTableHertz()[std::clamp(index, 0, FrequencyTableSize - 1)];
+}
+
+int indexOfFrequency(double hz)
+{
+    if (std::isnan(hz))
+        return FrequencyTableSize - 1;
+    // Lower bound without branches on the data: the steps are fixed by the
+    // size, each keeps or moves the base by a conditional select.
+    const double *grid = frequencyTableHertz();
+    const double *base = grid;
+    int n = FrequencyTableSize;
+    while (n > 1) {
+        const int half = n / 2;
+        base = base[half - 1] < hz ? base + half : base;
+        n -= half;
+    }
+    const int index = int(base - grid) + (*base < hz ? 1 : 0);
+    return std::min(index, FrequencyTableSize - 1);
+}

@@ -64,7 +64,12 @@ double CCoordinateCalculator::gainOfIndex(int index)
 
 int CCoordinateCalculator::indexOfFreq(double hz)
 {
-    return indexOfFrequency(hz);
+    // Index i answers hz when grid[i] >= hz and grid[i - 1] < hz.
+    const double *grid = FrequencyTableHertz;
+    for (int i = m_lastIndex; i <= m_lastIndex + 1 && i < FrequencyTableSize; ++i)
+        if (grid[i] >= hz && (i == 0 || grid[i - 1] < hz))
+            return m_lastIndex = i;
+    return m_lastIndex = indexOfFrequency(hz);
 }
 
 int CCoordinateCalculator::indexOfGain(double)

@@ -48,7 +48,9 @@ double CPEQCalculator::responseAt(double hz)
 
 const double *CPEQCalculator::gridPower()
 {
-    return m_bypass ? CSectionCascade::flatPower() : m_power;
+    if (m_bypass)
+        return CSectionCascade::flatPower();
+    return m_powerInRange ? m_power : nullptr;
 }
 
 void CPEQCalculator::setParameters(double hz, double dB, double q)
@@ -58,7 +60,7 @@ void CPEQCalculator::setParameters(double hz, double dB, double q)
     m_q = q;
     if (m_bypass)
         return;
-    bandFilter(m_type, hz, dB, q).fillPower(m_power);
+    m_powerInRange = bandFilter(m_type, hz, dB, q).fillPower(m_power);
 }
 
 double CPEQCalculator::shapeAt(int index, double hz, double dB, double q) const

@@ -29,4 +29,5 @@ protected:
     double m_q = 0.0;
     // |H|^2 of the band at every grid index; 1 (flat) until computed.
     double m_power[FrequencyTableSize];
+    bool m_powerInRange = true;   // no entry of m_power is limited
 };

@@ -51,11 +51,9 @@ const double *CSectionCascade::flatPower()
 
 double CSectionCascade::toDecibels(double magnitudeSquared)
 {
-    constexpr double floorPower = 1e-20;    // FloorDb
-    constexpr double ceilingPower = 1e20;   // CeilingDb
-    if (!(magnitudeSquared > floorPower))    // also catches NaN
+    if (!(magnitudeSquared > FloorPower))    // also catches NaN
         return FloorDb;
-    if (magnitudeSquared >= ceilingPower)
+    if (magnitudeSquared >= CeilingPower)
         return CeilingDb;
     // 10 log10(x), through the faster natural logarithm
     return 4.3429448190325182 * std::log(magnitudeSquared);
@@ -72,7 +70,7 @@ void CSectionCascade::fill(double values[FrequencyTableSize]) const
         values[i] = toDecibels(values[i]);
 }
 
-void CSectionCascade::fillPower(double power[FrequencyTableSize]) const
+bool CSectionCascade::fillPower(double power[FrequencyTableSize]) const
 {
     // Section by section over the whole (padded) grid: the inner loop has
     // a fixed even count and no branch, so the compiler runs it two points
@@ -86,6 +84,10 @@ void CSectionCascade::fillPower(double power[FrequencyTableSize]) const
             acc[i] *= section.magnitudeSquared(t[i]);
     }
     std::copy(acc, acc + FrequencyTableSize, power);
+    bool inRange = true;
+    for (int i = 0; i < FrequencyTableSize; ++i)
+        inRange &= acc[i] > FloorPower && acc[i] < CeilingPower;
+    return inRange;
 }
 
 double CSectionCascade::levelAt(int index) const

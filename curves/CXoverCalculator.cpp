@@ -157,7 +157,7 @@ double CXoverCalculator::responseAt(double hz)
 
 const double *CXoverCalculator::gridPower()
 {
-    return m_power;
+    return m_powerInRange ? m_power : nullptr;
 }
 
 void CXoverCalculator::setHighPass(double hz, int type)
@@ -182,12 +182,12 @@ void CXoverCalculator::buildHighPass()
 {
     CSectionCascade chain;
     design(m_hpFreq, m_hpType, true, chain);
-    chain.fillPower(m_power);
+    m_powerInRange = chain.fillPower(m_power);
 }
 
 void CXoverCalculator::buildLowPass()
 {
     CSectionCascade chain;
     design(m_lpFreq, m_lpType, false, chain);
-    chain.fillPower(m_power);
+    m_powerInRange = chain.fillPower(m_power);
 }

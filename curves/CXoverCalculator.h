@@ -34,4 +34,5 @@ protected:
     int m_lpType = -1;
     // |H|^2 of the filter at every grid index; 1 (flat) until built.
     double m_power[FrequencyTableSize];
+    bool m_powerInRange = true;   // no entry of m_power is limited
 };

@@ -1,10 +1,8 @@
 #include "FrequencyTable.h"
 
-#include <algorithm>
-#include <cmath>
 
 // Entries 0..118 in tenths of a hertz, 119..394 in hertz.
-const quint32 FrequencyTable[FrequencyTableSize] = {
+constexpr quint32 FrequencyTable[FrequencyTableSize] = {
     100, 102, 104, 106, 108, 110, 113, 115, 117, 119,
     122, 124, 126, 129, 131, 134, 137, 139, 142, 145,
     147, 150, 153, 156, 159, 162, 166, 169, 172, 175,
@@ -47,39 +45,22 @@ const quint32 FrequencyTable[FrequencyTableSize] = {
     18700, 19000, 19400, 19800, 20200,
 };
 
-const double *frequencyTableHertz()
-{
-    static const struct Grid {
-        double hz[FrequencyTableSize];
-        Grid()
-        {
-            for (int i = 0; i < FrequencyTableSize; ++i)
-                hz[i] = i < FrequencyTableFirstHertz ? FrequencyTable[i] / 10.0
-                                                     : double(FrequencyTable[i]);
-        }
-    } grid;
-    return grid.hz;
-}
+namespace {
 
-double frequencyOfIndex(int index)
+struct HertzGrid
 {
-    return frequencyTableHertz()[std::clamp(index, 0, FrequencyTableSize - 1)];
-}
-
-int indexOfFrequency(double hz)
-{
-    if (std::isnan(hz))
-        return FrequencyTableSize - 1;
-    // Lower bound without branches on the data: the steps are fixed by the
-    // size, each keeps or moves the base by a conditional select.
-    const double *grid = frequencyTableHertz();
-    const double *base = grid;
-    int n = FrequencyTableSize;
-    while (n > 1) {
-        const int half = n / 2;
-        base = base[half - 1] < hz ? base + half : base;
-        n -= half;
+    double hz[FrequencyTableSize] {};
+    constexpr HertzGrid()
+    {
+        for (int i = 0; i < FrequencyTableSize; ++i)
+            hz[i] = i < FrequencyTableFirstHertz ? FrequencyTable[i] / 10.0
+                                                 : double(FrequencyTable[i]);
     }
-    const int index = int(base - grid) + (*base < hz ? 1 : 0);
-    return std::min(index, FrequencyTableSize - 1);
-}
+};
+
+constexpr HertzGrid Hertz;
+
+} // namespace
+
+// Constant-initialised: no lookup waits for an initialisation check.
+const double (&FrequencyTableHertz)[FrequencyTableSize] = Hertz.hz;

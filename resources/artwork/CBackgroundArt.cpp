@@ -85,23 +85,57 @@ void knobScale(QPainter &p, const QRect &knob, double minimum, double maximum,
 
     const QFont font = CArtPainter::sans(7, false);
     const QFontMetricsF fm(font);
+    const qreal tickEnd = r + 3.0;
+    // A label keeps this much clear of every tick (the tick circle) and of
+    // every widget in keepOut.
+    const qreal gap = 2.5;
+    auto distanceTo = [&c](const QRectF &box) {
+        const qreal dx = qMax(qMax(box.left() - c.x(), c.x() - box.right()), 0.0);
+        const qreal dy = qMax(qMax(box.top() - c.y(), c.y() - box.bottom()), 0.0);
+        return qSqrt(dx * dx + dy * dy);
+    };
+    auto clear = [&](const QRectF &box) {
+        if (distanceTo(box) < tickEnd + gap)
+            return false;
+        for (const QRect &k : keepOut)
+            if (box.intersects(QRectF(k).adjusted(-gap, -gap, gap, gap)))
+                return false;
+        return true;
+    };
     for (const Mark &m : marks) {
         const double v = qBound(minimum, m.value, maximum);
         const double theta = qDegreesToRadians(225.0 + (v - minimum) / (maximum - minimum) * 270.0);
         const QPointF dir(qSin(theta), -qCos(theta));
         p.setPen(QPen(kCaption, 1.2));
-        p.drawLine(c + dir * r, c + dir * (r + 3.0));
+        p.drawLine(c + dir * r, c + dir * tickEnd);
         if (m.label.isEmpty())
             continue;
-        const qreal w = fm.horizontalAdvance(m.label);
-        const qreal h = fm.ascent() + fm.descent() - 2;
+        // The ink of the label, centred on its box.
+        const QRectF ink = fm.tightBoundingRect(m.label);
+        const qreal w = ink.width() + 1, h = ink.height() + 1;
         const qreal extent = qAbs(dir.x()) * w / 2 + qAbs(dir.y()) * h / 2;
-        QPointF at = c + dir * (r + 5.0 + extent);
+        const QPointF at = c + dir * (tickEnd + gap + extent);
         QRectF box(at.x() - w / 2, at.y() - h / 2, w, h);
-        for (const QRect &k : keepOut)
-            if (box.intersects(QRectF(k)))
-                box.moveTop(k.bottom() + 1.5);
-        CArtPainter::text(p, box.center().x(), box.center().y(), m.label, font, kCaption);
+        // Where a widget covers that place, the nearest clear place beside
+        // it at the same height, else above or below.
+        if (!clear(box)) {
+            const QPointF sideways[] = {{1, 0}, {-1, 0}};
+            const QPointF upDown[] = {{0, 1}, {0, -1}};
+            bool found = false;
+            for (const auto *steps : {sideways, upDown})
+                for (int d = 1; d <= 40 && !found; ++d)
+                    for (int k = 0; k < 2 && !found; ++k) {
+                        const QRectF moved = box.translated(steps[k] * d);
+                        if (clear(moved)) {
+                            box = moved;
+                            found = true;
+                        }
+                    }
+        }
+        // Drawn so that its ink sits in the middle of the box.
+        p.setFont(font);
+        p.setPen(kCaption);
+        p.drawText(box.center() - ink.center(), m.label);
     }
     p.restore();
 }
@@ -168,12 +202,12 @@ void drawGraphBox(QPainter &p)
                                                   {-10, "-10"}, {-20, "-20"}, {-30, "-30"},
                                                   {-40, "-40"}};
     for (const auto &l : levels)
-        cap(p, kPlot.left() - 4, plotY(l.first) + 0.5, l.second, 8, false, Qt::AlignRight);
+        cap(p, kPlot.left() - 6, plotY(l.first) + 0.5, l.second, 8, false, Qt::AlignRight);
     const QVector<std::pair<double, QString>> freqs{
         {10, "10"},    {20, "20"},   {50, "50"},   {100, "100"}, {200, "200"},  {500, "500"},
         {1000, "1K"}, {2000, "2K"}, {5000, "5K"}, {10000, "10K"}, {20000, "20K"}};
     for (const auto &f : freqs)
-        cap(p, plotX(f.first) + 0.5, 237, f.second, 8, false);
+        cap(p, plotX(f.first) + 0.5, 238, f.second, 8, false);
 }
 
 void drawInputMeters(QPainter &p)
@@ -214,7 +248,7 @@ void drawLevelMeters(QPainter &p)
     group(2, 5, QStringLiteral("OUT"));
     const char *scale[7] = {"CLIP", "LIMIT", "-3", "-6", "-12", "-24", "-30"};
     for (int s = 0; s < 7; ++s)
-        cap(p, 759, top + 1 + 7 * s + 2.5, QString::fromLatin1(scale[s]), 6, false, Qt::AlignLeft);
+        cap(p, 759, top + 1 + 7 * s + 2.5, QString::fromLatin1(scale[s]), 7, false, Qt::AlignLeft);
 }
 
 void drawOutTab(QPainter &p)

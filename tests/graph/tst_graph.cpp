@@ -628,6 +628,22 @@ private slots:
         QCOMPARE(curvesOnly() != mid, linked);
     }
 
+    // Values beyond the tables (from a unit or a program file) are held to
+    // the last entry before any look-up.
+    void indicesBeyondTheTables()
+    {
+        image()->setOutEQFreq(0, 0, 1000);
+        image()->setOutEQQ(0, 0, 250);
+        image()->setOutEQGain(0, 0, 250);
+        image()->setOutLPFFreq(0, 1000);
+        device()->notifyRefresh(CC::JobRecallProg, 0, 1);
+        CCoordinateCalculator map = plotMapping();
+        QCOMPARE(m_graph->bandPoint(0)->m_x, map.xOfIndex(394));
+        QCOMPARE(m_graph->bandPoint(0)->m_y, map.yOfLevel(12.0));
+        QCOMPARE(m_graph->lpfPoint()->m_x, map.xOfIndex(394));
+        QVERIFY(!plot()->grab().toImage().isNull());
+    }
+
     // ---- drawing ---------------------------------------------------------------
 
     // A PEQ band of +12 dB at 1 kHz lifts channel 1's curve to the +12 dB

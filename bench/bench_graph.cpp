@@ -122,6 +122,12 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     dev->removeDispWidget(&connected);
 
+    // The emulator's blank live program makes every band a high shelf,
+    // whose frequency the image holds at 1 kHz or above: drag a PEQ band.
+    dev->setOutEQType(0, 0, 2);
+    g_pSystem->waitIdle();
+    QCoreApplication::processEvents();
+    const int sentBefore = emu.requestCount(CommandCode::OutEQPoint);
     dev->setCurrentEQBand(0);
     CHoverPoint *p = graph.bandPoint(0);
     plot->setActiveHoverPoint(p);
@@ -145,7 +151,7 @@ int main(int argc, char **argv)
     }
     move(plot, QPoint(100, 40), Qt::NoButton, QEvent::MouseButtonRelease);
 
-    std::printf("EQ-point messages the 100 ticks sent: %d\n", emu.requestCount(CommandCode::OutEQPoint));
+    std::printf("EQ-point messages the 100 ticks sent: %d\n", emu.requestCount(CommandCode::OutEQPoint) - sentBefore);
     std::printf("message wait prescribed per EQ point: 100 ms (scale %.2f)\n", ProtocolFrame::waitScale());
     drag.print("drag move: image, band, render");
     repaint.print("drag move: plot repaint");

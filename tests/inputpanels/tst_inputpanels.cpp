@@ -4,6 +4,7 @@
 #include "CMainWindow.h"
 #include "CStartUp.h"
 #include "CWidgetButtons.h"
+#include "CWidgetGraph.h"
 #include "COutGainSpinBox.h"
 #include "CWidgetDevice.h"
 #include "CWidgetInGain.h"
@@ -381,7 +382,7 @@ private slots:
     }
 
     // Each panel hears a notification in the order the page made it:
-    // toolbar, meters, input B, input A; the page itself comes after.
+    // graph, toolbar, meters, input B, input A; the page itself comes after.
     void observerOrder()
     {
         openWindow();
@@ -392,6 +393,8 @@ private slots:
                     heard.append(panel->objectName());
             };
         };
+        CWidgetGraph *graph = page()->widgetGraph;
+        connect(graph, &CWidgetGraph::notifyRefresh, this, hear(graph));
         CWidgetButtons *bar = page()->widgetButtons;
         connect(bar, &CWidgetButtons::notifyRefresh, this, hear(bar));
         connect(meters(), &CWidgetLevelBars::notifyRefresh, this, hear(meters()));
@@ -404,7 +407,7 @@ private slots:
         };
         const Registered last(&after);
         device()->setCurrentOutCh(1);
-        QCOMPARE(heard, (QStringList{"widgetButtons", "widgetLevelBars", "widgetInGain2",
+        QCOMPARE(heard, (QStringList{"widgetGraph", "widgetButtons", "widgetLevelBars", "widgetInGain2",
                                      "widgetInGain1", "later observer"}));
     }
 

@@ -335,7 +335,7 @@ private slots:
 
     // ---- limiter -------------------------------------------------------------
 
-    void limiter_data()
+    void limitThreshold_data()
     {
         columns();
         row("threshold 0 shows -20", "limitThr", 0, "-20 dBV");
@@ -344,21 +344,39 @@ private slots:
         row("threshold -5 dBV reads 15", "limitThr", 30, "", "-5 dBV", Entry::Paste, 15);
         row("threshold word alone kept", "limitThr", 30, "", " dBV", Entry::Paste, 30);
         row("threshold point kept", "limitThr", 30, "", "1.5 dBV", Entry::Paste, 30);
+    }
+    void limitThreshold() { checkRow(); }
+
+    void limitAttack_data()
+    {
+        columns();
         row("attack 11 shows 12", "limitAtt", 11, "12 dB/s");
         row("attack 99 shows 100", "limitAtt", 99, "100 dB/s");
         row("attack 12 reads 11", "limitAtt", 50, "", "12", Entry::Keys, 11);
         row("attack word alone kept", "limitAtt", 50, "", " dB/s", Entry::Paste, 50);
+    }
+    void limitAttack() { checkRow(); }
+
+    void limitHold_data()
+    {
+        columns();
         row("hold 100 shows 100", "limitHold", 100, "100 ms");
         row("hold 0 shows 0", "limitHold", 0, "0 ms");
         row("hold 40 reads 40", "limitHold", 0, "", "40", Entry::Keys, 40);
         row("hold minus kept", "limitHold", 30, "", "-4 ms", Entry::Paste, 30);
+    }
+    void limitHold() { checkRow(); }
+
+    void limitRelease_data()
+    {
+        columns();
         row("release 0 shows 10", "limitRel", 0, "10 dB/s");
         row("release 11 shows 120", "limitRel", 11, "120 dB/s");
         row("release 99 shows 1000", "limitRel", 99, "1000 dB/s");
         row("release 125 reads 11", "limitRel", 50, "", "125", Entry::Keys, 11);
         row("release 5 raised to 0", "limitRel", 50, "", "5", Entry::Keys, 0);
     }
-    void limiter() { checkRow(); }
+    void limitRelease() { checkRow(); }
 
     // What a text without a number reads as, asked directly: the validator
     // never lets such a text through Enter for these boxes. Results below

@@ -1,0 +1,67 @@
+#include "CParamSpinBox.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+#include <cmath>
+
+namespace {
+
+QLocale plainC()
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
+    return c;
+}
+
+} // namespace
+
+CParamSpinBox::CParamSpinBox(const QString &pattern, QWidget *parent)
+    : QSpinBox(parent), m_pValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this))
+{
+}
+
+QValidator::State CParamSpinBox::validate(QString &text, int &pos) const
+{
+    return m_pValidator->validate(text, pos);
+}
+
+void CParamSpinBox::fixup(QString &) const {}
+
+void CParamSpinBox::setPattern(const QString &pattern)
+{
+    delete m_pValidator;
+    m_pValidator = new QRegularExpressionValidator(QRegularExpression(pattern), this);
+}
+
+bool CParamSpinBox::firstGroup(const QString &text, QString *group) const
+{
+    const QRegularExpressionMatch m = m_pValidator->regularExpression().match(text);
+    if (!m.hasMatch())
+        return false;
+    *group = m.captured(1);
+    return true;
+}
+
+double CParamSpinBox::readNumber(const QString &text)
+{
+    bool ok = false;
+    const double n = plainC().toDouble(text, &ok);
+    // Qt answers an overflow with an infinity and ok false.
+    return ok || std::isinf(n) ? n : 0.0;
+}
+
+QString CParamSpinBox::fixed(double x, int decimals)
+{
+    return plainC().toString(x, 'f', decimals);
+}
+
+int CParamSpinBox::boundedTrunc(double x) const
+{
+    if (std::isnan(x) || x <= minimum())
+        return minimum();
+    if (x >= maximum())
+        return maximum();
+    return int(x);
+}

@@ -61,6 +61,9 @@ CWidgetOutChannel::CWidgetOutChannel(QWidget *parent) : QWidget(parent)
 
     EQTable->verticalHeader()->hide();
     EQTable->horizontalHeader()->hide();
+    // The style's minimum section size would widen the narrow number column.
+    EQTable->horizontalHeader()->setMinimumSectionSize(0);
+    EQTable->verticalHeader()->setMinimumSectionSize(0);
     for (int r = 0; r < NumBands; ++r)
         EQTable->setRowHeight(r, RowHeight);
     for (int c = 0; c < 5; ++c)

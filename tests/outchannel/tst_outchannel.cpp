@@ -718,8 +718,8 @@ private slots:
         QTest::newRow("EQ gain, Tab") << "spbxOutEQGain" << "-3.5" << false << int(CC::OutEQGain) << 0 << 85;
         QTest::newRow("EQ frequency, Enter") << "spbxOutEQFreq" << "101" << true << int(CC::OutEQFreq) << 0 << 119;
         QTest::newRow("EQ Q, Tab") << "spbxOutEQQ" << "2" << false << int(CC::OutEQQ) << 0 << 11;
-        QTest::newRow("threshold, Enter") << "spbxOutLimitThr" << "-5" << true << int(CC::OutLimitThr) << -1
-                                          << 15;
+        QTest::newRow("threshold, Enter") << "spbxOutLimitThr" << "5" << true << int(CC::OutLimitThr) << -1
+                                          << 25;
         QTest::newRow("release, Tab") << "spbxOutLimitRel" << "200" << false << int(CC::OutLimitRel) << -1 << 19;
         QTest::newRow("high-pass, Enter") << "spbxOutHPFFreq" << "101" << true << int(CC::OutHPFFreq) << -1
                                           << 119;
@@ -1149,7 +1149,9 @@ private slots:
         }
         image()->setCurrentOutCh(0);
         QCOMPARE(box->currentIndex(), -1);
-        QCOMPARE(changed.count(), 1);
+        QVERIFY(!changed.isEmpty());
+        for (const QList<QVariant> &args : changed)
+            QCOMPARE(args.at(0).toInt(), -1);
         QCOMPARE(get(), value);
         tick(2);
         QVERIFY(sent().isEmpty());

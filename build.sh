@@ -24,19 +24,23 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
 fi
 
-cmake -S . -B "$build_dir" ${CMAKE_ARGS:-}
-cmake --build "$build_dir" -j "$(nproc)"
-
 case "$mode" in
-    run)
-        exec "$build_dir/ui/speaker-processor" "${@:2}"
-        ;;
-    test)
-        cd "$build_dir"
-        exec ctest --output-on-failure -j "$(nproc)"
-        ;;
+    run|test) ;;
     *)
         echo "usage: $0 run|test" >&2
         exit 2
         ;;
 esac
+
+cmake -S . -B "$build_dir" ${CMAKE_ARGS:-}
+
+if [ "$mode" = run ]; then
+    # Only the application: tests and benchmarks are not needed to run it.
+    cmake --build "$build_dir" -j "$(nproc)" --target speaker-processor
+    exec "$build_dir/ui/speaker-processor" "${@:2}"
+fi
+
+cmake --build "$build_dir" -j "$(nproc)"
+cd "$build_dir"
+exec ctest --output-on-failure -j "$(nproc)"
+

@@ -7,21 +7,6 @@
 
 namespace {
 
-// Grid frequencies in hertz, in table order.
-const double *gridHertz()
-{
-    static const struct Grid {
-        double hz[FrequencyTableSize];
-        Grid()
-        {
-            for (int i = 0; i < FrequencyTableSize; ++i)
-                hz[i] = i < FrequencyTableFirstHertz ? FrequencyTable[i] / 10.0
-                                                     : double(FrequencyTable[i]);
-        }
-    } grid;
-    return grid.hz;
-}
-
 // Truncates toward zero like a cast, but keeps huge values and NaN defined.
 int toPixel(double v)
 {
@@ -69,7 +54,7 @@ double CCoordinateCalculator::levelOfY(int)
 
 double CCoordinateCalculator::freqOfIndex(int index)
 {
-    return gridHertz()[std::clamp(index, 0, FrequencyTableSize - 1)];
+    return frequencyOfIndex(index);
 }
 
 double CCoordinateCalculator::gainOfIndex(int index)
@@ -79,12 +64,12 @@ double CCoordinateCalculator::gainOfIndex(int index)
 
 int CCoordinateCalculator::indexOfFreq(double hz)
 {
-    // First grid entry at or above hz; the last one when none is.
-    if (std::isnan(hz))
-        return FrequencyTableSize - 1;
-    const double *grid = gridHertz();
-    const double *it = std::lower_bound(grid, grid + FrequencyTableSize, hz);
-    return it == grid + FrequencyTableSize ? FrequencyTableSize - 1 : int(it - grid);
+    // Index i answers hz when grid[i] >= hz and grid[i - 1] < hz.
+    const double *grid = FrequencyTableHertz;
+    for (int i = m_lastIndex; i <= m_lastIndex + 1 && i < FrequencyTableSize; ++i)
+        if (grid[i] >= hz && (i == 0 || grid[i - 1] < hz))
+            return m_lastIndex = i;
+    return m_lastIndex = indexOfFrequency(hz);
 }
 
 int CCoordinateCalculator::indexOfGain(double)
@@ -117,6 +102,11 @@ void CCoordinateCalculator::setSize(int width, int height)
 {
     m_width = width;
     m_height = height;
+}
+
+const double *CCoordinateCalculator::gridPower()
+{
+    return nullptr;
 }
 
 void CCoordinateCalculator::setOffset(int x, int y)

@@ -22,6 +22,12 @@ public:
     virtual void setLevelRange(double min, double max);
     virtual void setSize(int width, int height);
     virtual void setOffset(int x, int y);
+    // A calculator whose response is a lookup on the grid hands out its
+    // power |H|^2 per grid index: responseAt(hz) is then 10 log10 of
+    // gridPower()[indexOfFreq(hz)], every entry lying strictly between
+    // CSectionCascade's floor and ceiling powers. Null (the default) when
+    // responseAt has to be asked, also when a level is held at a limit.
+    virtual const double *gridPower();
 
 protected:
     double m_freqMin = 10.0;
@@ -32,4 +38,9 @@ protected:
     int m_height = 160;
     int m_xOffset = 0;
     int m_yOffset = 0;
+
+private:
+    // Index of the last indexOfFreq answer: a sweep over the grid asks for
+    // it or the next one, which is checked before any search.
+    int m_lastIndex = 0;
 };

@@ -87,13 +87,17 @@ void CCurveWidget::mouseMoveEvent(QMouseEvent *event)
 
 void CCurveWidget::wheelEvent(QWheelEvent *event)
 {
+    // A touchpad brackets its scroll with begin and end events that carry
+    // no movement; only a turn that moves counts.
+    const QPoint angle = event->angleDelta();
+    if (angle.isNull() || event->phase() == Qt::ScrollBegin || event->phase() == Qt::ScrollEnd)
+        return;
     const QPointF pos = event->position();
     CHoverPoint *hit = hoverPointAt(PixelClamp::fromDouble(pos.x()), PixelClamp::fromDouble(pos.y()));
     if (!hit || !hit->m_active)
         return;
     // The turn of the wheel's own direction: vertical, or horizontal when
     // only that one moved.
-    const QPoint angle = event->angleDelta();
     const int delta = angle.y() != 0 ? angle.y() : angle.x();
     if (delta > 0)
         emit hoverWheelUp(hit);

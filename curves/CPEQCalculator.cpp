@@ -2,6 +2,8 @@
 
 #include "CSectionCascade.h"
 
+#include <algorithm>
+
 namespace {
 
 // The band's filter; an empty chain when the parameters make none.
@@ -28,6 +30,11 @@ CSectionCascade bandFilter(int type, double hz, double dB, double q)
 
 } // namespace
 
+CPEQCalculator::CPEQCalculator()
+{
+    std::fill(m_power, m_power + FrequencyTableSize, 1.0);
+}
+
 double CPEQCalculator::gainOfIndex(int index)
 {
     return (index - 120) / 10.0;
@@ -36,7 +43,14 @@ double CPEQCalculator::gainOfIndex(int index)
 double CPEQCalculator::responseAt(double hz)
 {
     const int i = indexOfFreq(hz);
-    return m_bypass ? 0.0 : m_values[i];
+    return m_bypass ? 0.0 : CSectionCascade::toDecibels(m_power[i]);
+}
+
+const double *CPEQCalculator::gridPower()
+{
+    if (m_bypass)
+        return CSectionCascade::flatPower();
+    return m_powerInRange ? m_power : nullptr;
 }
 
 void CPEQCalculator::setParameters(double hz, double dB, double q)
@@ -46,7 +60,7 @@ void CPEQCalculator::setParameters(double hz, double dB, double q)
     m_q = q;
     if (m_bypass)
         return;
-    bandFilter(m_type, hz, dB, q).fill(m_values);
+    m_powerInRange = bandFilter(m_type, hz, dB, q).fillPower(m_power);
 }
 
 double CPEQCalculator::shapeAt(int index, double hz, double dB, double q) const

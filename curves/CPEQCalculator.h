@@ -8,10 +8,11 @@
 class CPEQCalculator : public CCoordinateCalculator
 {
 public:
-    CPEQCalculator() = default;
+    CPEQCalculator();
 
     double gainOfIndex(int index) override;
     double responseAt(double hz) override;
+    const double *gridPower() override;
 
     // Stores the parameters and, unless bypassed, recomputes the curve for
     // m_type. Parameters that make no filter give a flat curve.
@@ -26,5 +27,7 @@ protected:
     double m_freq = 0.0;
     double m_gain = 0.0;
     double m_q = 0.0;
-    double m_values[FrequencyTableSize] = {};
+    // |H|^2 of the band at every grid index; 1 (flat) until computed.
+    double m_power[FrequencyTableSize];
+    bool m_powerInRange = true;   // no entry of m_power is limited
 };

@@ -5,18 +5,21 @@
 
 namespace {
 
+// tan(w / 2) of the grid, padded by a copy of the last entry to an even
+// count, so that the loops over it run in whole vector steps.
+constexpr int PaddedSize = FrequencyTableSize + FrequencyTableSize % 2;
+
 const double *tanTable()
 {
     static const struct Table {
-        double t[FrequencyTableSize];
+        double t[PaddedSize];
         Table()
         {
             const double pi = 3.14159265358979323846;
-            for (int i = 0; i < FrequencyTableSize; ++i) {
-                const double hz = i < FrequencyTableFirstHertz ? FrequencyTable[i] / 10.0
-                                                               : double(FrequencyTable[i]);
-                t[i] = std::tan(pi * hz / BiquadSection::SampleRate);
-            }
+            for (int i = 0; i < FrequencyTableSize; ++i)
+                t[i] = std::tan(pi * frequencyOfIndex(i) / BiquadSection::SampleRate);
+            for (int i = FrequencyTableSize; i < PaddedSize; ++i)
+                t[i] = t[FrequencyTableSize - 1];
         }
     } table;
     return table.t;
@@ -37,13 +40,20 @@ double CSectionCascade::gridTan(int index)
     return tanTable()[std::clamp(index, 0, FrequencyTableSize - 1)];
 }
 
+const double *CSectionCascade::flatPower()
+{
+    static const struct Flat {
+        double p[FrequencyTableSize];
+        Flat() { std::fill(p, p + FrequencyTableSize, 1.0); }
+    } flat;
+    return flat.p;
+}
+
 double CSectionCascade::toDecibels(double magnitudeSquared)
 {
-    constexpr double floorPower = 1e-20;    // FloorDb
-    constexpr double ceilingPower = 1e20;   // CeilingDb
-    if (!(magnitudeSquared > floorPower))    // also catches NaN
+    if (!(magnitudeSquared > FloorPower))    // also catches NaN
         return FloorDb;
-    if (magnitudeSquared >= ceilingPower)
+    if (magnitudeSquared >= CeilingPower)
         return CeilingDb;
     // 10 log10(x), through the faster natural logarithm
     return 4.3429448190325182 * std::log(magnitudeSquared);
@@ -55,17 +65,29 @@ void CSectionCascade::fill(double values[FrequencyTableSize]) const
         std::fill(values, values + FrequencyTableSize, 0.0);
         return;
     }
-    // Section by section over the whole grid, so the inner loop vectorises.
+    fillPower(values);
+    for (int i = 0; i < FrequencyTableSize; ++i)
+        values[i] = toDecibels(values[i]);
+}
+
+bool CSectionCascade::fillPower(double power[FrequencyTableSize]) const
+{
+    // Section by section over the whole (padded) grid: the inner loop has
+    // a fixed even count and no branch, so the compiler runs it two points
+    // per vector instruction, divisions included.
     const double *t = tanTable();
-    double power[FrequencyTableSize];
-    std::fill(power, power + FrequencyTableSize, 1.0);
+    double acc[PaddedSize];
+    std::fill(acc, acc + PaddedSize, 1.0);
     for (int s = 0; s < m_count; ++s) {
         const BiquadSection section = m_sections[s];
-        for (int i = 0; i < FrequencyTableSize; ++i)
-            power[i] *= section.magnitudeSquared(t[i]);
+        for (int i = 0; i < PaddedSize; ++i)
+            acc[i] *= section.magnitudeSquared(t[i]);
     }
+    std::copy(acc, acc + FrequencyTableSize, power);
+    bool inRange = true;
     for (int i = 0; i < FrequencyTableSize; ++i)
-        values[i] = toDecibels(power[i]);
+        inRange &= acc[i] > FloorPower && acc[i] < CeilingPower;
+    return inRange;
 }
 
 double CSectionCascade::levelAt(int index) const

@@ -12,6 +12,8 @@ public:
     // so every value is finite.
     static constexpr double FloorDb = -200.0;
     static constexpr double CeilingDb = 200.0;
+    static constexpr double FloorPower = 1e-20;
+    static constexpr double CeilingPower = 1e20;
 
     void clear() { m_count = 0; }
     // Appends a section; false (and nothing added) when the chain is full.
@@ -21,12 +23,19 @@ public:
     // 20 log10 |H| of the whole chain at every grid frequency; an empty
     // chain gives 0 dB.
     void fill(double values[FrequencyTableSize]) const;
+    // |H|^2 of the whole chain at every grid frequency, not limited; an
+    // empty chain gives 1. toDecibels() of an entry is fill()'s value.
+    // True when every entry lies strictly between FloorPower and
+    // CeilingPower, where toDecibels() limits nothing.
+    bool fillPower(double power[FrequencyTableSize]) const;
     // The same at one grid index (clamped to the grid).
     double levelAt(int index) const;
 
     // tan(w / 2) of grid entry index, w = 2 pi f / sample rate.
     static double gridTan(int index);
     static double toDecibels(double magnitudeSquared);
+    // The power of a flat response (1) at every grid index.
+    static const double *flatPower();
 
 private:
     BiquadSection m_sections[MaxSections];

@@ -2,6 +2,7 @@
 
 #include "CSectionCascade.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -144,9 +145,19 @@ void CXoverCalculator::design(double hz, int type, bool highPass, CSectionCascad
         out.clear();
 }
 
+CXoverCalculator::CXoverCalculator()
+{
+    std::fill(m_power, m_power + FrequencyTableSize, 1.0);
+}
+
 double CXoverCalculator::responseAt(double hz)
 {
-    return m_values[indexOfFreq(hz)];
+    return CSectionCascade::toDecibels(m_power[indexOfFreq(hz)]);
+}
+
+const double *CXoverCalculator::gridPower()
+{
+    return m_powerInRange ? m_power : nullptr;
 }
 
 void CXoverCalculator::setHighPass(double hz, int type)
@@ -171,12 +182,12 @@ void CXoverCalculator::buildHighPass()
 {
     CSectionCascade chain;
     design(m_hpFreq, m_hpType, true, chain);
-    chain.fill(m_values);
+    m_powerInRange = chain.fillPower(m_power);
 }
 
 void CXoverCalculator::buildLowPass()
 {
     CSectionCascade chain;
     design(m_lpFreq, m_lpType, false, chain);
-    chain.fill(m_values);
+    m_powerInRange = chain.fillPower(m_power);
 }

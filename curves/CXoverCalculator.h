@@ -12,9 +12,10 @@ class CXoverCalculator : public CCoordinateCalculator
 public:
     static constexpr int SlopeTypeCount = 28;
 
-    CXoverCalculator() = default;
+    CXoverCalculator();
 
     double responseAt(double hz) override;
+    const double *gridPower() override;
     // Rebuild only when the frequency or the type differs from the stored one.
     virtual void setHighPass(double hz, int type);
     virtual void setLowPass(double hz, int type);
@@ -31,5 +32,7 @@ protected:
     int m_hpType = -1;
     double m_lpFreq = 20200.0;
     int m_lpType = -1;
-    double m_values[FrequencyTableSize] = {};
+    // |H|^2 of the filter at every grid index; 1 (flat) until built.
+    double m_power[FrequencyTableSize];
+    bool m_powerInRange = true;   // no entry of m_power is limited
 };

@@ -1,7 +1,8 @@
 #include "FrequencyTable.h"
 
+
 // Entries 0..118 in tenths of a hertz, 119..394 in hertz.
-const quint32 FrequencyTable[FrequencyTableSize] = {
+constexpr quint32 FrequencyTable[FrequencyTableSize] = {
     100, 102, 104, 106, 108, 110, 113, 115, 117, 119,
     122, 124, 126, 129, 131, 134, 137, 139, 142, 145,
     147, 150, 153, 156, 159, 162, 166, 169, 172, 175,
@@ -43,3 +44,23 @@ const quint32 FrequencyTable[FrequencyTableSize] = {
     15400, 15700, 16000, 16300, 16600, 17000, 17300, 17600, 18000, 18300,
     18700, 19000, 19400, 19800, 20200,
 };
+
+namespace {
+
+struct HertzGrid
+{
+    double hz[FrequencyTableSize] {};
+    constexpr HertzGrid()
+    {
+        for (int i = 0; i < FrequencyTableSize; ++i)
+            hz[i] = i < FrequencyTableFirstHertz ? FrequencyTable[i] / 10.0
+                                                 : double(FrequencyTable[i]);
+    }
+};
+
+constexpr HertzGrid Hertz;
+
+} // namespace
+
+// Constant-initialised: no lookup waits for an initialisation check.
+const double (&FrequencyTableHertz)[FrequencyTableSize] = Hertz.hz;

@@ -10,7 +10,9 @@
 CMainWindow::CMainWindow() : QMainWindow(nullptr)
 {
     setupUi(this);
-    startTimer(TickMs);
+    // A coarse timer may fire up to 5 % early or late; the tick paces the
+    // edits sent to the unit, so it keeps its period.
+    startTimer(TickMs, Qt::PreciseTimer);
 }
 
 CMainWindow::~CMainWindow() = default;

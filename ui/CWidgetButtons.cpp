@@ -27,6 +27,7 @@ namespace {
 IDEVICE *device() { return g_pSystem->m_pDevice; }
 
 const QString kProgramFilter = QStringLiteral("Program File (*.pro)");
+const QString kProgramSuffix = QStringLiteral(".pro");
 
 } // namespace
 
@@ -99,9 +100,11 @@ void CWidgetButtons::onRefresh(int cmd, int arg1, int)
 
     switch (cmd) {
     case CC::Disconnect:
+        dropTransfer();
         g_pSystem->m_pSerialPort->close();
         break;
     case CC::JobConnect:
+        dropTransfer();
         if (dev->isConnected() == 0) {
             g_pSystem->m_pSerialPort->close();
             showMessage(MessageType::Alert, QStringLiteral("CONNECT UNSUCCESSFUL"));
@@ -149,6 +152,17 @@ void CWidgetButtons::finishTransfer(bool ok)
         device()->recallProg(0);
 }
 
+// No transfer of the toolbar's outlives a connect or a disconnection: were
+// its end ever missed, File Open and Save would stay refused for good.
+void CWidgetButtons::dropTransfer()
+{
+    if (m_transfer == Transfer::None || m_inTransferCall)
+        return;
+    m_transfer = Transfer::None;
+    m_transferEnded = false;
+    device()->closeProgFile();
+}
+
 void CWidgetButtons::readProgramFile(const QString &path)
 {
     if (path.isEmpty() || m_transfer != Transfer::None)
@@ -164,10 +178,21 @@ void CWidgetButtons::readProgramFile(const QString &path)
     // Online a read that succeeded runs a job; its notification ends it.
     if (!ok || m_transferEnded)
         finishTransfer(ok);
+    if (!ok)
+        showMessage(MessageType::Error, QStringLiteral("Read Program From File Failed!"));
 }
 
-void CWidgetButtons::writeProgramFile(const QString &path)
+QString CWidgetButtons::programFileName(const QString &path)
 {
+    if (path.isEmpty() || path.endsWith(kProgramSuffix))
+        return path;
+    return path + kProgramSuffix;
+}
+
+void CWidgetButtons::writeProgramFile(const QString &chosen)
+{
+    // Saved under the suffix that Open lists.
+    const QString path = programFileName(chosen);
     if (path.isEmpty() || m_transfer != Transfer::None)
         return;
     IDEVICE *dev = device();
@@ -198,9 +223,14 @@ void CWidgetButtons::openFile()
 
 void CWidgetButtons::saveFile()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Program File"),
-                                                      QString(), kProgramFilter);
-    writeProgramFile(path);
+    // The dialog adds the suffix itself, so it asks before replacing the
+    // file that is really written.
+    QFileDialog dialog(this, QStringLiteral("Save Program File"), QString(), kProgramFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(kProgramSuffix.mid(1));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    writeProgramFile(dialog.selectedFiles().value(0));
 }
 
 void CWidgetButtons::searchDevice()

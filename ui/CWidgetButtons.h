@@ -21,7 +21,10 @@ public:
 
     // What "Open" and "Save" do with the file name the dialog gave.
     void readProgramFile(const QString &path);
-    void writeProgramFile(const QString &path);
+    void writeProgramFile(const QString &chosen);
+    // The name a program is saved under: the chosen one, with ".pro" added
+    // when it does not end in it.
+    static QString programFileName(const QString &path);
 
     QMenu *fileMenu() const;
     QMenu *deviceMenu() const;
@@ -57,6 +60,7 @@ private:
     void showMessage(int type, const QString &text);
     void transferEnded(int cmd);
     void finishTransfer(bool ok);
+    void dropTransfer();
 
     QMenu *m_pFileMenu;
     QMenu *m_pDeviceMenu;

@@ -1,6 +1,7 @@
 #include "CBackgroundArt.h"
 
 #include "CArtPainter.h"
+#include "FrequencyTable.h"
 
 #include <QFontMetricsF>
 #include <QPainterPath>
@@ -11,42 +12,8 @@
 
 namespace {
 
-// The 395 frequencies of the unit (tenths of a hertz up to index 118, hertz above).
-const unsigned kFreqTable[395] = {
-    100, 102, 104, 106, 108, 110, 113, 115, 117, 119, 122, 124, 126, 129, 131, 134, 137, 139, 142, 145,
-    147, 150, 153, 156, 159, 162, 166, 169, 172, 175, 179, 182, 186, 189, 193, 197, 201, 205, 209, 213,
-    217, 221, 225, 230, 234, 239, 243, 248, 253, 258, 263, 268, 273, 278, 284, 289, 295, 301, 307, 313,
-    319, 325, 331, 338, 344, 351, 358, 365, 372, 379, 386, 394, 401, 409, 417, 425, 434, 442, 451, 459,
-    468, 477, 487, 496, 506, 516, 526, 536, 546, 557, 568, 579, 590, 601, 613, 625, 637, 650, 662, 675,
-    688, 702, 715, 729, 743, 758, 772, 787, 803, 818, 834, 850, 867, 884, 901, 940, 950, 970, 990, 101,
-    103, 105, 107, 109, 111, 114, 116, 118, 120, 123, 125, 127, 130, 132, 135, 138, 140, 143, 146, 149,
-    152, 154, 157, 161, 164, 167, 170, 173, 177, 180, 184, 187, 191, 195, 198, 202, 206, 210, 214, 218,
-    223, 227, 231, 236, 241, 245, 250, 255, 260, 265, 270, 275, 281, 286, 292, 297, 303, 309, 315, 321,
-    327, 334, 340, 347, 354, 360, 367, 375, 382, 389, 397, 405, 412, 420, 429, 437, 445, 454, 463, 472,
-    481, 490, 500, 510, 520, 530, 540, 551, 561, 572, 583, 595, 606, 618, 630, 642, 655, 667, 680, 694,
-    707, 721, 735, 749, 764, 779, 794, 809, 825, 841, 857, 874, 891, 908, 926, 944, 962, 981, 1000,
-    1020, 1040, 1060, 1080, 1100, 1120, 1140, 1170, 1190, 1210, 1240, 1260, 1280, 1310, 1330, 1360,
-    1390, 1410, 1440, 1470, 1500, 1530, 1560, 1590, 1620, 1650, 1680, 1710, 1750, 1780, 1820, 1850,
-    1890, 1920, 1960, 2000, 2040, 2080, 2120, 2160, 2200, 2240, 2290, 2330, 2380, 2420, 2470, 2520,
-    2570, 2620, 2670, 2720, 2770, 2830, 2880, 2940, 3000, 3050, 3110, 3170, 3240, 3300, 3360, 3430,
-    3500, 3560, 3630, 3700, 3780, 3850, 3920, 4000, 4080, 4160, 4240, 4320, 4400, 4490, 4580, 4670,
-    4760, 4850, 4940, 5040, 5140, 5240, 5340, 5440, 5500, 5660, 5770, 5880, 5990, 6110, 6230, 6350,
-    6470, 6600, 6730, 6860, 6990, 7130, 7270, 7410, 7550, 7700, 7850, 8000, 8160, 8310, 8480, 8640,
-    8810, 8980, 9150, 9330, 9510, 9700, 9890, 10100, 10300, 10500, 10700, 10900, 11100, 11300, 11500,
-    11800, 12100, 12200, 12500, 12700, 12900, 13200, 13500, 13700, 14000, 14300, 14500, 14800, 15100,
-    15400, 15700, 16000, 16300, 16600, 17000, 17300, 17600, 18000, 18300, 18700, 19000, 19400, 19800,
-    20200
-};
-
-double freqOfIndex(int i) { return i < 119 ? kFreqTable[i] / 10.0 : double(kFreqTable[i]); }
-
-int indexOfFreq(double hz)
-{
-    for (int i = 0; i < 395; ++i)
-        if (freqOfIndex(i) >= hz)
-            return i;
-    return 394;
-}
+// Marks at frequencies sit on the grid index the unit uses for them.
+int indexOfFreq(double hz) { return indexOfFrequency(hz); }
 
 const QColor kSlate(74, 83, 92);
 const QColor kTopBar(56, 61, 73);
@@ -118,23 +85,57 @@ void knobScale(QPainter &p, const QRect &knob, double minimum, double maximum,
 
     const QFont font = CArtPainter::sans(7, false);
     const QFontMetricsF fm(font);
+    const qreal tickEnd = r + 3.0;
+    // A label keeps this much clear of every tick (the tick circle) and of
+    // every widget in keepOut.
+    const qreal gap = 2.5;
+    auto distanceTo = [&c](const QRectF &box) {
+        const qreal dx = qMax(qMax(box.left() - c.x(), c.x() - box.right()), 0.0);
+        const qreal dy = qMax(qMax(box.top() - c.y(), c.y() - box.bottom()), 0.0);
+        return qSqrt(dx * dx + dy * dy);
+    };
+    auto clear = [&](const QRectF &box) {
+        if (distanceTo(box) < tickEnd + gap)
+            return false;
+        for (const QRect &k : keepOut)
+            if (box.intersects(QRectF(k).adjusted(-gap, -gap, gap, gap)))
+                return false;
+        return true;
+    };
     for (const Mark &m : marks) {
         const double v = qBound(minimum, m.value, maximum);
         const double theta = qDegreesToRadians(225.0 + (v - minimum) / (maximum - minimum) * 270.0);
         const QPointF dir(qSin(theta), -qCos(theta));
         p.setPen(QPen(kCaption, 1.2));
-        p.drawLine(c + dir * r, c + dir * (r + 3.0));
+        p.drawLine(c + dir * r, c + dir * tickEnd);
         if (m.label.isEmpty())
             continue;
-        const qreal w = fm.horizontalAdvance(m.label);
-        const qreal h = fm.ascent() + fm.descent() - 2;
+        // The ink of the label, centred on its box.
+        const QRectF ink = fm.tightBoundingRect(m.label);
+        const qreal w = ink.width() + 1, h = ink.height() + 1;
         const qreal extent = qAbs(dir.x()) * w / 2 + qAbs(dir.y()) * h / 2;
-        QPointF at = c + dir * (r + 5.0 + extent);
+        const QPointF at = c + dir * (tickEnd + gap + extent);
         QRectF box(at.x() - w / 2, at.y() - h / 2, w, h);
-        for (const QRect &k : keepOut)
-            if (box.intersects(QRectF(k)))
-                box.moveTop(k.bottom() + 1.5);
-        CArtPainter::text(p, box.center().x(), box.center().y(), m.label, font, kCaption);
+        // Where a widget covers that place, the nearest clear place beside
+        // it at the same height, else above or below.
+        if (!clear(box)) {
+            const QPointF sideways[] = {{1, 0}, {-1, 0}};
+            const QPointF upDown[] = {{0, 1}, {0, -1}};
+            bool found = false;
+            for (const auto *steps : {sideways, upDown})
+                for (int d = 1; d <= 40 && !found; ++d)
+                    for (int k = 0; k < 2 && !found; ++k) {
+                        const QRectF moved = box.translated(steps[k] * d);
+                        if (clear(moved)) {
+                            box = moved;
+                            found = true;
+                        }
+                    }
+        }
+        // Drawn so that its ink sits in the middle of the box.
+        p.setFont(font);
+        p.setPen(kCaption);
+        p.drawText(box.center() - ink.center(), m.label);
     }
     p.restore();
 }
@@ -201,12 +202,12 @@ void drawGraphBox(QPainter &p)
                                                   {-10, "-10"}, {-20, "-20"}, {-30, "-30"},
                                                   {-40, "-40"}};
     for (const auto &l : levels)
-        cap(p, kPlot.left() - 4, plotY(l.first) + 0.5, l.second, 8, false, Qt::AlignRight);
+        cap(p, kPlot.left() - 6, plotY(l.first) + 0.5, l.second, 8, false, Qt::AlignRight);
     const QVector<std::pair<double, QString>> freqs{
         {10, "10"},    {20, "20"},   {50, "50"},   {100, "100"}, {200, "200"},  {500, "500"},
         {1000, "1K"}, {2000, "2K"}, {5000, "5K"}, {10000, "10K"}, {20000, "20K"}};
     for (const auto &f : freqs)
-        cap(p, plotX(f.first) + 0.5, 237, f.second, 8, false);
+        cap(p, plotX(f.first) + 0.5, 238, f.second, 8, false);
 }
 
 void drawInputMeters(QPainter &p)
@@ -247,7 +248,7 @@ void drawLevelMeters(QPainter &p)
     group(2, 5, QStringLiteral("OUT"));
     const char *scale[7] = {"CLIP", "LIMIT", "-3", "-6", "-12", "-24", "-30"};
     for (int s = 0; s < 7; ++s)
-        cap(p, 759, top + 1 + 7 * s + 2.5, QString::fromLatin1(scale[s]), 6, false, Qt::AlignLeft);
+        cap(p, 759, top + 1 + 7 * s + 2.5, QString::fromLatin1(scale[s]), 7, false, Qt::AlignLeft);
 }
 
 void drawOutTab(QPainter &p)

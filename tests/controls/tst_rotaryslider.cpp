@@ -101,6 +101,8 @@ private slots:
 
     void wheelAsAbstractSlider_data();
     void wheelAsAbstractSlider();
+    void touchpadScrollTurnsOnlyByItsMovement_data();
+    void touchpadScrollTurnsOnlyByItsMovement();
     void keysAsAbstractSlider_data();
     void keysAsAbstractSlider();
     void takesFocusOnClickOnly();
@@ -434,6 +436,35 @@ void TestRotarySlider::wheelAsAbstractSlider()
     QVERIFY(reference.value() != 200); // the case does turn the slider
     QCOMPARE(k.knob->value(), reference.value());
     QVERIFY(!changed.isEmpty());
+}
+
+// Begin and end of a touchpad scroll carry no movement and turn nothing.
+void TestRotarySlider::touchpadScrollTurnsOnlyByItsMovement_data()
+{
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("flick up") << 120 << 203;
+    QTest::newRow("flick down") << -120 << 197;
+    QTest::newRow("no movement") << 0 << 200;
+}
+
+void TestRotarySlider::touchpadScrollTurnsOnlyByItsMovement()
+{
+    QFETCH(int, delta);
+    QFETCH(int, expected);
+    Knob k(0, 394, 200);
+    k.show();
+    QSignalSpy changed(k.knob, &QAbstractSlider::valueChanged);
+    const Qt::ScrollPhase phases[] = {Qt::ScrollBegin, Qt::ScrollUpdate, Qt::ScrollEnd};
+    const int deltas[] = {0, delta, 0};
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent e(QPointF(25, 25), k.knob->mapToGlobal(QPointF(25, 25)), QPoint(),
+                      QPoint(0, deltas[i]), Qt::NoButton, Qt::NoModifier, phases[i], false);
+        QApplication::sendEvent(k.knob, &e);
+    }
+    // One update of one notch: the abstract slider's wheel step (three lines).
+    QCOMPARE(k.knob->value(), expected);
+    QCOMPARE(changed.count(), delta == 0 ? 0 : 1);
 }
 
 void TestRotarySlider::keysAsAbstractSlider_data()

@@ -10,8 +10,10 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -39,7 +41,6 @@ public:
     using CPEQCalculator::m_freq;
     using CPEQCalculator::m_gain;
     using CPEQCalculator::m_q;
-    using CPEQCalculator::m_values;
 };
 
 class PeekXover : public CXoverCalculator
@@ -49,7 +50,6 @@ public:
     using CXoverCalculator::m_hpType;
     using CXoverCalculator::m_lpFreq;
     using CXoverCalculator::m_lpType;
-    using CXoverCalculator::m_values;
 };
 
 // Level of every grid point of a calculator.
@@ -118,6 +118,8 @@ private slots:
     // Channel sum
     void channelSumsMembers();
     void channelDoesNotOwnMembers();
+    void channelSumEqualsMemberLevels_data();
+    void channelSumEqualsMemberLevels();
 
     // EQ bands
     void freshBandIsFlat();
@@ -447,6 +449,100 @@ void TestCurves::channelSumsMembers()
     // members are read live, not copied
     boost.m_bypass = true;
     QVERIFY(std::abs(channel.responseAt(1000) - (-6.0 + hp.responseAt(1000))) < 1e-9);
+}
+
+namespace {
+
+// A member that is no grid lookup: its level follows hz itself.
+class SlopeMember : public CCoordinateCalculator
+{
+public:
+    double responseAt(double hz) override { return std::log2(std::max(hz, 1.0)) - 10.0; }
+};
+
+// A member with a huge flat power on the grid (190 dB).
+class LoudMember : public CCoordinateCalculator
+{
+public:
+    LoudMember() { std::fill(std::begin(m_power), std::end(m_power), 1e19); }
+    double responseAt(double) override { return 190.0; }
+    const double *gridPower() override { return m_power; }
+
+private:
+    double m_power[FrequencyTableSize];
+};
+
+} // namespace
+
+void TestCurves::channelSumEqualsMemberLevels_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("five bands and both crossovers") << QStringLiteral("channel");
+    QTest::newRow("members at the floor") << QStringLiteral("floor");
+    QTest::newRow("bypassed and flat members") << QStringLiteral("bypass");
+    QTest::newRow("member without grid") << QStringLiteral("slope");
+    QTest::newRow("many loud members") << QStringLiteral("loud");
+}
+
+// The channel's level is the sum of its members' levels, each limited as
+// the member limits it, at grid and off-grid frequencies alike.
+void TestCurves::channelSumEqualsMemberLevels()
+{
+    QFETCH(QString, setup);
+    CPEQCalculator bands[5];
+    CXoverCalculator hp, lp;
+    SlopeMember slope;
+    LoudMember loud[24];
+    CChannelCalculator channel;
+    QList<CCoordinateCalculator *> members;
+    if (setup == QLatin1String("loud")) {
+        for (LoudMember &m : loud)
+            members << &m;
+        bands[0].setParameters(1000, -12, 2);
+        members << &bands[0];
+    } else {
+        for (int b = 0; b < 5; ++b) {
+            bands[b].m_type = b % 3;
+            bands[b].setParameters(hzOf(60 + 60 * b), b % 2 ? -9.5 : 11.0, 0.4 + 3 * b);
+            members << &bands[b];
+        }
+        members << &hp << &lp;
+        if (setup == QLatin1String("floor")) {
+            hp.setHighPass(16000, 10);   // 48 dB Link-Riley
+            lp.setLowPass(20, 9);        // 48 dB Butterworth
+        } else {
+            hp.setHighPass(40, 7);
+            lp.setLowPass(12000, 2);
+        }
+        if (setup == QLatin1String("bypass")) {
+            bands[1].m_bypass = true;
+            bands[3].m_bypass = true;
+            hp.setHighPass(40, 11);      // FLAT THRU
+        }
+        if (setup == QLatin1String("slope"))
+            members.insert(3, &slope);
+    }
+    for (CCoordinateCalculator *m : members)
+        channel.addCalculator(m);
+
+    QList<double> freqs;
+    for (int i = 0; i < FrequencyTableSize; ++i)
+        freqs << hzOf(i);
+    freqs << 0.0 << 5.0 << 10.05 << 99.5 << 1234.5 << 30000.0;
+    int floored = 0;
+    for (double hz : freqs) {
+        double expected = 0.0;
+        for (CCoordinateCalculator *m : members) {
+            expected += m->responseAt(hz);
+            floored += m->responseAt(hz) == CSectionCascade::FloorDb;
+        }
+        const double got = channel.responseAt(hz);
+        if (!(std::abs(got - expected) <= 1e-9))
+            QFAIL(qPrintable(QString("%1 Hz: %2, members %3").arg(hz).arg(got, 0, 'g', 17)
+                                 .arg(expected, 0, 'g', 17)));
+    }
+    if (setup == QLatin1String("floor"))
+        QVERIFY(floored > 100);   // the case does reach the limit
 }
 
 void TestCurves::channelDoesNotOwnMembers()
@@ -941,7 +1037,7 @@ void TestCurves::everyCurveIsFinite()
                     x.setHighPass(hzOf(f), type);
                 else
                     x.setLowPass(hzOf(f), type);
-                for (double v : x.m_values)
+                for (double v : curveOf(x))
                     if (!(v >= -200.0 && v <= 6.31))
                         QFAIL(qPrintable(QString("%1 type %2 at %3: %4")
                                              .arg(kindName(kind).constData()).arg(type).arg(f).arg(v)));
@@ -953,7 +1049,7 @@ void TestCurves::everyCurveIsFinite()
                     PeekPEQ p;
                     p.m_type = type;
                     p.setParameters(hzOf(f), dB, q);
-                    for (double v : p.m_values)
+                    for (double v : curveOf(p))
                         if (!(std::abs(v) <= 12.0 + 1e-9))
                             QFAIL(qPrintable(QString("band type %1 at %2: %3").arg(type).arg(f).arg(v)));
                 }

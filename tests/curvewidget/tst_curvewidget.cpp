@@ -161,10 +161,10 @@ void placeMarker(CHoverPoint &p, int x, int y, const QString &label, int width =
     p.setInactiveImage(InactiveImage);
 }
 
-void sendWheel(QWidget *w, QPoint pos, QPoint angle)
+void sendWheel(QWidget *w, QPoint pos, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPhase)
 {
     QWheelEvent e(QPointF(pos), QPointF(w->mapToGlobal(pos)), QPoint(), angle, Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                  Qt::NoModifier, phase, false);
     QApplication::sendEvent(w, &e);
 }
 
@@ -236,6 +236,8 @@ private slots:
     void overlappingMarkersFrontWins();
     void wheelOnMarker_data();
     void wheelOnMarker();
+    void touchpadScrollCountsOnlyMovement_data();
+    void touchpadScrollCountsOnlyMovement();
     void moveWithoutPressEmitsNothing();
     void extremePositionsAreSafe();
     void setActiveCurveOrderAndAlphas();
@@ -803,7 +805,7 @@ void TestCurveWidget::wheelOnMarker_data()
     // front at (100, 60), back at (110, 60): overlap at x 100..109.
     QTest::newRow("+120 on active") << true << false << QPoint(95, 60) << QPoint(0, 120) << 1;
     QTest::newRow("-120 on active") << true << false << QPoint(95, 60) << QPoint(0, -120) << -1;
-    QTest::newRow("0 on active") << true << false << QPoint(95, 60) << QPoint(0, 0) << -1;
+    QTest::newRow("0 on active") << true << false << QPoint(95, 60) << QPoint(0, 0) << 0;
     QTest::newRow("+1 on active") << true << false << QPoint(95, 60) << QPoint(0, 1) << 1;
     QTest::newRow("horizontal +120") << true << false << QPoint(95, 60) << QPoint(120, 0) << 1;
     QTest::newRow("on inactive") << false << false << QPoint(95, 60) << QPoint(0, 120) << 0;
@@ -841,6 +843,47 @@ void TestCurveWidget::wheelOnMarker()
     QCOMPARE(front.m_active, frontActive);
     QCOMPARE(back.m_active, backActive);
     QCOMPARE(front.m_x, 100);
+}
+
+// A touchpad sends its scroll as begin, updates, (momentum) and end; the
+// begin and end carry no movement and must not count as turns.
+void TestCurveWidget::touchpadScrollCountsOnlyMovement_data()
+{
+    QTest::addColumn<QList<int>>("phases");
+    QTest::addColumn<QList<int>>("deltas");
+    QTest::addColumn<int>("ups");
+    QTest::addColumn<int>("downs");
+
+    const int B = Qt::ScrollBegin, U = Qt::ScrollUpdate, E = Qt::ScrollEnd,
+              M = Qt::ScrollMomentum;
+    QTest::newRow("flick up") << QList<int>{B, U, E} << QList<int>{0, 120, 0} << 1 << 0;
+    QTest::newRow("flick down") << QList<int>{B, U, E} << QList<int>{0, -120, 0} << 0 << 1;
+    QTest::newRow("two updates and momentum")
+        << QList<int>{B, U, U, M, E} << QList<int>{0, 120, 120, 120, 0} << 3 << 0;
+    QTest::newRow("begin and end only") << QList<int>{B, E} << QList<int>{0, 0} << 0 << 0;
+    QTest::newRow("update without movement") << QList<int>{B, U, E} << QList<int>{0, 0, 0} << 0 << 0;
+}
+
+void TestCurveWidget::touchpadScrollCountsOnlyMovement()
+{
+    QFETCH(QList<int>, phases);
+    QFETCH(QList<int>, deltas);
+    QFETCH(int, ups);
+    QFETCH(int, downs);
+    CCurveWidget w;
+    w.resize(PlotWidth, PlotHeight);
+    CHoverPoint point;
+    placeMarker(point, 100, 60, "1");
+    point.m_active = true;
+    w.m_hoverPoints << &point;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy up(&w, &CCurveWidget::hoverWheelUp);
+    QSignalSpy down(&w, &CCurveWidget::hoverWheelDown);
+    for (int i = 0; i < phases.size(); ++i)
+        sendWheel(&w, QPoint(100, 60), QPoint(0, deltas.at(i)), Qt::ScrollPhase(phases.at(i)));
+    QCOMPARE(up.count(), ups);
+    QCOMPARE(down.count(), downs);
 }
 
 void TestCurveWidget::moveWithoutPressEmitsNothing()

@@ -17,7 +17,8 @@ ProgramRecord patterned(int seed)
         for (int i = 0; i < 16; ++i)
             r.blocks[b].bytes[i] = quint8((seed * 13 + b * 5 + i) % 80);
     char name[17];
-    std::snprintf(name, sizeof name, "Unit prog %-6d", seed);
+    // Six digits at most, so the name fills its 16 bytes exactly.
+    std::snprintf(name, sizeof name, "Unit prog %-6u", unsigned(seed) % 1000000u);
     memcpy(r.blocks[24].bytes, name, 16);
     r.blocks[25].bytes[4] = 0x5A;
     return r;

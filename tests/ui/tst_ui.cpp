@@ -20,6 +20,7 @@
 #include "RecordingObserver.h"
 #include "Resources.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,18 @@ public:
 public slots:
     void open(const QUrl &url) { urls.append(url); }
 };
+
+// The 26 blocks of a program in the image.
+QByteArray programBytes(int prog)
+{
+    QByteArray bytes;
+    for (int block = 0; block < 26; ++block) {
+        unsigned char buf[16];
+        g_pSystem->remoteDevice()->model()->progBlock(prog, block, buf);
+        bytes.append(reinterpret_cast<const char *>(buf), 16);
+    }
+    return bytes;
+}
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -328,6 +341,13 @@ private slots:
         QCOMPARE(m_window->minimumSize(), QSize(800, 600));
         QCOMPARE(m_window->maximumSize(), QSize(800, 600));
         QVERIFY(!m_window->menuWidget());
+
+        // The tick runs on one precise timer of 150 ms.
+        const QList<QAbstractEventDispatcher::TimerInfo> timers =
+            QAbstractEventDispatcher::instance()->registeredTimers(m_window.get());
+        QCOMPARE(timers.size(), 1);
+        QCOMPARE(timers.at(0).interval, 150);
+        QCOMPARE(timers.at(0).timerType, Qt::PreciseTimer);
         QVERIFY(!m_window->windowIcon().isNull());
         QCOMPARE(m_window->windowIcon().availableSizes().size(), 4);
 
@@ -673,12 +693,15 @@ private slots:
         QTest::addColumn<bool>("recalled");
         QTest::newRow("good file") << QStringLiteral("good") << true;
         QTest::newRow("short file") << QStringLiteral("short") << false;
+        QTest::newRow("cut short by one byte") << QStringLiteral("cut") << false;
+        QTest::newRow("random bytes") << QStringLiteral("random") << false;
         QTest::newRow("empty file") << QStringLiteral("empty") << false;
         QTest::newRow("missing file") << QStringLiteral("missing") << false;
     }
 
     // Offline: the program read becomes the live settings only when the
-    // read succeeded; the file is closed whatever happened.
+    // read succeeded; the file is closed whatever happened. A file that
+    // cannot be read is reported in the message dialog, and changes nothing.
     void readProgramFile()
     {
         QFETCH(QString, kind);
@@ -691,10 +714,23 @@ private slots:
             QCOMPARE(QFileInfo(file).size(), 416);
         } else if (kind == QLatin1String("short")) {
             QVERIFY(writeBytes(file, QByteArray(100, 'x')));
+        } else if (kind == QLatin1String("cut")) {
+            device()->setOutGain(0, 40);
+            toolbar()->writeProgramFile(file);
+            QVERIFY(QFile::resize(file, 415));
+        } else if (kind == QLatin1String("random")) {
+            QByteArray bytes(416, 0);
+            quint32 x = 12345;
+            for (char &c : bytes) {
+                x = x * 1103515245u + 12345u;
+                c = char(x >> 23);
+            }
+            QVERIFY(writeBytes(file, bytes));
         } else if (kind == QLatin1String("empty")) {
             QVERIFY(writeBytes(file, QByteArray()));
         }
         device()->setOutGain(0, 70);
+        const QByteArray live = programBytes(0);
 
         RecordingObserver obs;
         const Registered registered_obs(&obs);
@@ -704,6 +740,14 @@ private slots:
         QCOMPARE(obs.codes().contains(CC::JobRecallProg), recalled);
         QCOMPARE(device()->outGain(0), recalled ? 40 : 70);
         QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+        if (recalled) {
+            QVERIFY(m_modals->messages.isEmpty());
+        } else {
+            QCOMPARE(programBytes(0), live);
+            QCOMPARE(m_modals->messages.size(), 1);
+            QCOMPARE(m_modals->messages.at(0).type, int(MessageType::Error));
+            QCOMPARE(m_modals->messages.at(0).text, QStringLiteral("Read Program From File Failed!"));
+        }
     }
 
     // Offline the file gets the live settings, also those never stored.
@@ -811,7 +855,94 @@ private slots:
             QCOMPARE(m_emu->requestCount(CC::RecallProg), 0);
             QVERIFY(!obs.codes().contains(CC::JobRecallProg));
         }
+        // Besides the connect result, only a file that could not be read
+        // gives a message.
+        QCOMPARE(m_modals->messages.size(), good ? 1 : 2);
+        if (!good) {
+            QCOMPARE(m_modals->messages.at(1).type, int(MessageType::Error));
+            QCOMPARE(m_modals->messages.at(1).text, QStringLiteral("Read Program From File Failed!"));
+        }
         QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+    }
+
+    void saveAddsProgramSuffix_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("with suffix") << QStringLiteral("a.pro") << QStringLiteral("a.pro");
+        QTest::newRow("without suffix") << QStringLiteral("b") << QStringLiteral("b.pro");
+        QTest::newRow("other suffix") << QStringLiteral("c.txt") << QStringLiteral("c.txt.pro");
+        QTest::newRow("collection suffix") << QStringLiteral("d.pros") << QStringLiteral("d.pros.pro");
+    }
+
+    // Open lists "*.pro" only, so Save always writes a name ending in it,
+    // through the dialog and without.
+    void saveAddsProgramSuffix()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        openWindow();
+        QDir dir(path(QStringLiteral("suffix-%1").arg(QTest::currentDataTag())));
+        QVERIFY(dir.mkpath(QStringLiteral(".")));
+        toolbar()->writeProgramFile(dir.filePath(chosen));
+        QCOMPARE(dir.entryList(QDir::Files), QStringList{written});
+        QCOMPARE(QFileInfo(dir.filePath(written)).size(), 416);
+
+        QVERIFY(QFile::remove(dir.filePath(written)));
+        m_modals->fileAnswer = dir.filePath(chosen);
+        saveAction()->trigger();
+        QCOMPARE(dir.entryList(QDir::Files), QStringList{written});
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+    }
+
+    void transferMarkClearedByConnectionChange_data()
+    {
+        QTest::addColumn<bool>("byConnect");
+        QTest::newRow("disconnection") << false;
+        QTest::newRow("end of a connect") << true;
+    }
+
+    // The end of a save is never heard (the toolbar is deaf while it ends):
+    // a disconnection or the end of the next connect still frees File Open
+    // and Save, and the file left open is closed.
+    void transferMarkClearedByConnectionChange()
+    {
+        QFETCH(bool, byConnect);
+        openWindow();
+        connectUnit();
+        toolbar()->writeProgramFile(path(QStringLiteral("unheard.pro")));
+        QVERIFY(m_window->isBusy());
+        device()->removeDispWidget(toolbar());
+        g_pSystem->waitIdle();
+        QTRY_VERIFY_WITH_TIMEOUT(image()->isLevelPollEnabled(), Timeout);
+        device()->addDispWidget(toolbar());
+
+        // Still marked: a save is refused.
+        const QString before = path(QStringLiteral("refused-%1.pro").arg(byConnect));
+        toolbar()->writeProgramFile(before);
+        QVERIFY(!QFile::exists(before));
+
+        // With byConnect the disconnection goes unheard as well.
+        if (byConnect)
+            device()->removeDispWidget(toolbar());
+        device()->setConnected(0);
+        QTRY_VERIFY_WITH_TIMEOUT(device()->isConnected() == 0, Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
+        if (byConnect) {
+            device()->addDispWidget(toolbar());
+            g_pSystem->m_pSerialPort->close();
+            device()->notifyRefresh(0, 0, 0);   // the buttons show offline again
+            toolbar()->writeProgramFile(before);
+            QVERIFY(!QFile::exists(before));
+            QTest::mouseClick(toolbar()->btnConnect, Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Device Connected!"), Timeout);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
+        }
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+        const QString after = path(QStringLiteral("freed-%1.pro").arg(byConnect));
+        toolbar()->writeProgramFile(after);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
+        QCOMPARE(QFileInfo(after).size(), 416);
     }
 
     void saveOnline()

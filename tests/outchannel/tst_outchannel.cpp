@@ -20,8 +20,11 @@
 #include "CWidgetDevice.h"
 #include "CWidgetOutChannel.h"
 #include "CommandCode.h"
+#include "IPROTOCOL.h"
+#include "IProtocolEvent.h"
 #include "ISerialPort.h"
 #include "ProtocolFrame.h"
+#include "ProtocolMessage.h"
 #include "QGradualLevelBar.h"
 #include "QRotarySlider.h"
 #include "RecordingObserver.h"
@@ -33,6 +36,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 
 namespace CC = CommandCode;
 
@@ -78,6 +82,34 @@ Frame decode(const CUnitEmulator::Request &r)
     f.value = v.size() == 2 ? quint8(v.at(0)) * 128 + quint8(v.at(1)) : v.isEmpty() ? 0 : quint8(v.at(0));
     return f;
 }
+
+// Every message the unit's protocol has finished with, as it went over the
+// line (a message tried twice because its reply came late is still one).
+struct SentLog : IProtocolEvent
+{
+    mutable std::mutex mutex;
+    QList<CUnitEmulator::Request> messages;
+
+    void onProtocolEvent(ProtocolMessage *msg) override
+    {
+        CUnitEmulator::Request r;
+        r.addr = msg->addr;
+        r.cmd = msg->cmd;
+        r.data = QByteArray(reinterpret_cast<const char *>(msg->data), msg->len);
+        std::lock_guard<std::mutex> lock(mutex);
+        messages.append(r);
+    }
+    QList<CUnitEmulator::Request> all() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return messages;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        messages.clear();
+    }
+};
 
 // Registers an observer for the scope, also when a check fails early.
 struct Registered
@@ -189,17 +221,35 @@ class TestOutChannel : public QObject
 private:
     CUnitEmulator *m_emu = nullptr;
 
-    // Parameter frames the unit has received since the last clearLog (the
+    SentLog m_sent;
+
+    // Parameter messages sent to the unit since the last clearSent (the
     // meter polls left out), once everything queued has gone out.
     QList<Frame> sent() const
     {
         g_pSystem->waitIdle();
         QCoreApplication::processEvents();
         QList<Frame> out;
-        for (const CUnitEmulator::Request &r : m_emu->requests())
+        for (const CUnitEmulator::Request &r : m_sent.all())
             if (r.cmd != CC::GetLevels)
                 out << decode(r);
         return out;
+    }
+
+    // The value the unit holds for a parameter (-1 when never set).
+    int unitValue(int cmd, int ch, int band) const
+    {
+        const QByteArray v = m_emu->parameter(cmd, ch, band);
+        if (v.isEmpty())
+            return -1;
+        return v.size() == 2 ? quint8(v.at(0)) * 128 + quint8(v.at(1)) : quint8(v.at(0));
+    }
+
+    void clearSent()
+    {
+        g_pSystem->waitIdle();
+        QCoreApplication::processEvents();
+        m_sent.clear();
     }
 
     static std::unique_ptr<CWidgetOutChannel> shownPanel()
@@ -217,11 +267,12 @@ private slots:
     {
         initResources();
         CStartUp::setUpApplication();
-        ProtocolFrame::setWaitScale(0.1);
+        ProtocolFrame::setWaitScale(0.25);
         m_emu = new CUnitEmulator;
         QVERIFY(m_emu->isValid());
         CUnitEmulator::routePorts({{UnitPort, m_emu}});
         g_pSystem = new CVR730K;
+        g_pSystem->m_pProtocol->addEventHandler(&m_sent);
 
         // The unit's live program is the image's reset program, so the
         // connected image starts at the defaults.
@@ -245,6 +296,7 @@ private slots:
     void cleanupTestCase()
     {
         g_pSystem->waitIdle();
+        g_pSystem->m_pProtocol->removeEventHandler(&m_sent);
         delete g_pSystem;
         g_pSystem = nullptr;
         CUnitEmulator::clearRoutes();
@@ -257,7 +309,7 @@ private slots:
         image()->setConnected(1);
         image()->setDelayUnit(0);
         g_pSystem->waitIdle();
-        m_emu->clearLog();
+        clearSent();
     }
 
     void cleanup()
@@ -536,7 +588,7 @@ private slots:
         image()->setOutHPFSlope(0, 3);
         image()->setOutLimitAtt(0, 40);
         image()->setOutEQGain(0, 0, 100);
-        m_emu->clearLog();
+        clearSent();
 
         CWidgetDevice page;
         device()->notifyRefresh(CC::RefreshAll, 0, 0);
@@ -644,6 +696,7 @@ private slots:
 
         tick();
         QCOMPARE(sent(), QList<Frame>{(Frame{cmd, 0, band, last})});
+        QTRY_COMPARE_WITH_TIMEOUT(unitValue(cmd, 0, band), last, Timeout);
         // The changes counted up; the ticks that count them down send nothing more.
         tick(int(seen.size()) + 1);
         QCOMPARE(sent().size(), 1);
@@ -689,7 +742,7 @@ private slots:
         QCOMPARE(panel->sldrOutLPFFreq->value(), 200);
         tick(2);
         QCOMPARE(sent(), QList<Frame>{(Frame{CC::OutLPFFreq, 0, -1, 200})});
-        m_emu->clearLog();
+        clearSent();
 
         drag(panel->sldrOutHPFFreq, {100, 100, 100});
         QCOMPARE(panel->sldrOutHPFFreq->value(), 300);
@@ -1061,7 +1114,7 @@ private slots:
         auto *panel = static_cast<CWidgetOutChannel *>(page.widgetOut1);
         auto *hidden = static_cast<CWidgetOutChannel *>(page.widgetOut2);
         image()->setOutDelay(0, 48);
-        m_emu->clearLog();
+        clearSent();
         QCOMPARE(panel->spbxOutDelay->text(), QStringLiteral("1.00 ms"));
 
         RecordingObserver obs;

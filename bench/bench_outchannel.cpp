@@ -90,6 +90,7 @@ int main(int argc, char **argv)
     auto same = [](int) {};
     // Two different settings of output 1, changed behind the panels' backs
     // so that the timed refresh is the one that moves every control.
+    bool changeTypes = true;
     auto program = [&](int i) {
         dev->removeDispWidget(shown);
         dev->removeDispWidget(hidden);
@@ -107,7 +108,7 @@ int main(int argc, char **argv)
             image->setOutEQFreq(0, b, k ? 150 + 20 * b : 238);
             image->setOutEQGain(0, b, k ? 100 + b : 120);
             image->setOutEQQ(0, b, k ? 30 + b : 16);
-            image->setOutEQType(0, b, k ? b % 3 : 2);
+            image->setOutEQType(0, b, k && changeTypes ? b % 3 : 2);
         }
         image->setOutLimitThr(0, k ? 10 : 30);
         image->setOutLimitAtt(0, k ? 20 : 11);
@@ -122,6 +123,10 @@ int main(int argc, char **argv)
     report("35 new levels (meter value changes)", measure(iterations, levels, both(CC::GetLevels)));
     report("46 program recalled, values unchanged", measure(iterations, same, both(CC::JobRecallProg)));
     report("46 program recalled, every value changed", measure(iterations, program, both(CC::JobRecallProg)));
+    // The Q box's style sheet follows the current band's type; without a
+    // type change it stays as it is.
+    changeTypes = false;
+    report("46 recalled, every value but the band types", measure(iterations, program, both(CC::JobRecallProg)));
 
     delete shown;
     delete hidden;

@@ -1,7 +1,9 @@
 #include "CWidgetButtons.h"
 
 #include "CDeviceSearcher.h"
+#include "CDialogChCopy.h"
 #include "CDialogMessage.h"
+#include "CDialogProg.h"
 #include "CVR730K.h"
 #include "CommandCode.h"
 #include "IDEVICE.h"
@@ -234,8 +236,18 @@ void CWidgetButtons::on_btnConnect_clicked(bool checked)
 
 // The lock, program-manager and channel-copy dialogs open here.
 void CWidgetButtons::on_btnLock_clicked() {}
-void CWidgetButtons::on_btnProg_clicked() {}
-void CWidgetButtons::on_btnChCopy_clicked() {}
+
+void CWidgetButtons::on_btnProg_clicked()
+{
+    CDialogProg dialog(this);
+    dialog.exec();
+}
+
+void CWidgetButtons::on_btnChCopy_clicked()
+{
+    CDialogChCopy dialog(this);
+    dialog.exec();
+}
 
 void CWidgetButtons::on_btnInLink_clicked(bool checked)
 {

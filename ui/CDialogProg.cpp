@@ -99,6 +99,8 @@ CDialogProg::CDialogProg(QWidget *parent)
     }
 
     progTable->verticalHeader()->hide();
+    // The header's own minimum would make the rows taller than the form's.
+    progTable->verticalHeader()->setMinimumSectionSize(RowHeight);
     for (int row = 0; row < Limits::LastUserProgram; ++row)
         progTable->setRowHeight(row, RowHeight);
     progTable->setColumnWidth(ColumnId, 30);

@@ -488,6 +488,8 @@ private slots:
         QCOMPARE(dialog.edtLogo->geometry(), QRect(150, 16, 161, 20));
         QCOMPARE(dialog.edtName->geometry(), QRect(150, 56, 161, 20));
         QVERIFY(dialog.edtLogo->text().isEmpty() && dialog.edtName->text().isEmpty());
+        QCOMPARE(dialog.qt_metacast("Ui::DialogLogo"), static_cast<void *>(static_cast<Ui::DialogLogo *>(&dialog)));
+        QCOMPARE(dialog.qt_metacast("CDialogLogo"), static_cast<void *>(&dialog));
         dialog.show();
         QTest::keyClicks(dialog.edtLogo, QStringLiteral("ABCDEFGHIJKLMNOPQRSTU"));
         QTest::keyClicks(dialog.edtName, QStringLiteral("abcdefghijklmnopqrstu"));
@@ -569,6 +571,8 @@ private slots:
         }
         QCOMPARE(dialog.source(), -1);
         QCOMPARE(dialog.target(), -1);
+        QCOMPARE(dialog.qt_metacast("IDISPWIDGET"), static_cast<void *>(static_cast<IDISPWIDGET *>(&dialog)));
+        QCOMPARE(dialog.qt_metacast("CDialogChCopy"), static_cast<void *>(&dialog));
     }
 
     void chCopyClicks_data()
@@ -727,6 +731,26 @@ private slots:
         QCOMPARE(dialog.presetIndex(), 0);
         QCOMPARE(dialog.monoSum(), 0);
         QCOMPARE(dialog.stereoLink(), 0);
+        QCOMPARE(dialog.qt_metacast("IDISPWIDGET"), static_cast<void *>(static_cast<IDISPWIDGET *>(&dialog)));
+    }
+
+    // Any notification rebuilds all sixteen rows from the image, the meter
+    // levels' included.
+    void progEveryNotificationRebuilds()
+    {
+        CDialogProg dialog(m_host.get());
+        QCOMPARE(dialog.progTable->item(10, 1)->text(), QString());
+        // Changed behind the dialog's back: no notification of its own.
+        storeOffline(17, "Behind");
+        for (int b = 0; b < Limits::BlocksPerProgram; ++b) {
+            unsigned char buf[Limits::BlockSize];
+            image()->progBlock(17, b, buf);
+            image()->setProgBlock(11, b, buf);
+        }
+        QCOMPARE(dialog.progTable->item(10, 1)->text(), QString());
+        device()->notifyRefresh(CC::GetLevels, 0, 0);
+        QCOMPARE(dialog.progTable->item(10, 1)->text(), QStringLiteral("YES"));
+        QCOMPARE(dialog.progTable->item(10, 2)->text(), QStringLiteral("Behind          "));
     }
 
     void progButtonsByMark_data()

@@ -302,7 +302,9 @@ private slots:
         initResources();
         CStartUp::setUpApplication();
         QVERIFY(m_dir.isValid());
-        ProtocolFrame::setWaitScale(0.1);
+        // A quarter of the waits, as the remote tests use; a tenth lets a
+        // busy machine miss replies and fail the 416-block jobs.
+        ProtocolFrame::setWaitScale(0.25);
         m_emu = new CUnitEmulator;
         QVERIFY(m_emu->isValid());
         CUnitEmulator::routePorts({{UnitPort, m_emu}});

@@ -1,6 +1,6 @@
 #include "DeviceText.h"
 
-#include <QByteArray>
+#include <QList>
 
 #include <cstring>
 
@@ -11,10 +11,12 @@ void toField(const QString &text, char *out, int size)
     if (!out || size <= 0)
         return;
     std::memset(out, ' ', size_t(size));
-    const QByteArray latin1 = text.toLatin1();
-    const int count = qMin(int(latin1.size()), size);
+    // By character, not by UTF-16 unit: a letter beyond the basic plane is
+    // one '?' as well.
+    const QList<uint> chars = text.toUcs4();
+    const int count = qMin(int(chars.size()), size);
     for (int i = 0; i < count; ++i) {
-        const unsigned char c = static_cast<unsigned char>(latin1.at(i));
+        const uint c = chars.at(i) > 0xFF ? uint('?') : chars.at(i);
         if (c == 0)
             break;
         out[i] = (c >= 0x20 && c <= 0x7F) ? char(c) : ' ';

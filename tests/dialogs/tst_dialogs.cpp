@@ -369,6 +369,8 @@ private slots:
         QTest::newRow("full") << QStringLiteral("ABCDEFGHIJKLMNOP") << QByteArray("ABCDEFGHIJKLMNOP");
         QTest::newRow("Latin-1 accent to blank") << QStringLiteral("Caf\u00e9 Bar") << name16("Caf  Bar");
         QTest::newRow("beyond Latin-1 to ?") << QStringLiteral("Alpha \u03b1!") << name16("Alpha ?!");
+        QTest::newRow("beyond the basic plane to one ?")
+            << (QStringLiteral("Note ") + QString::fromUcs4(U"\U0001D11E") + QStringLiteral("!")) << name16("Note ?!");
         QTest::newRow("empty") << QString() << blanks(16);
         QTest::newRow("NUL cuts") << (QStringLiteral("Ab") + QChar(0) + QStringLiteral("cd")) << name16("Ab");
         QTest::newRow("control to blank") << QStringLiteral("A\tB") << name16("A B");

@@ -1,6 +1,7 @@
 #include "CMainWindow.h"
 
 #include "CDeviceSearcher.h"
+#include "CDialogLogo.h"
 #include "CVR730K.h"
 #include "CWidgetDevice.h"
 #include "IDEVICE.h"
@@ -10,6 +11,10 @@
 CMainWindow::CMainWindow() : QMainWindow(nullptr)
 {
     setupUi(this);
+    widget->setLogoDialogRunner([](QWidget *parent) {
+        CDialogLogo dialog(parent);
+        dialog.exec();
+    });
     // A coarse timer may fire up to 5 % early or late; the tick paces the
     // edits sent to the unit, so it keeps its period.
     startTimer(TickMs, Qt::PreciseTimer);

@@ -1,8 +1,10 @@
 #include "CWidgetButtons.h"
 
 #include "CDeviceSearcher.h"
+#include "CDialogChCopy.h"
 #include "CDialogLock.h"
 #include "CDialogMessage.h"
+#include "CDialogProg.h"
 #include "CVR730K.h"
 #include "CommandCode.h"
 #include "IDEVICE.h"
@@ -269,8 +271,18 @@ void CWidgetButtons::on_btnLock_clicked()
     CDialogLock dialog(this);
     dialog.exec();
 }
-void CWidgetButtons::on_btnProg_clicked() {}
-void CWidgetButtons::on_btnChCopy_clicked() {}
+
+void CWidgetButtons::on_btnProg_clicked()
+{
+    CDialogProg dialog(this);
+    dialog.exec();
+}
+
+void CWidgetButtons::on_btnChCopy_clicked()
+{
+    CDialogChCopy dialog(this);
+    dialog.exec();
+}
 
 void CWidgetButtons::on_btnInLink_clicked(bool checked)
 {

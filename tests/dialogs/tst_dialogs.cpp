@@ -1,0 +1,1436 @@
+// The toolbar's dialogs, offscreen: the program-name and logo dialogs with
+// their text fields, the channel-copy dialog, and the program manager on
+// the local image (files in a temporary folder) and against the unit
+// emulator on a pseudo-terminal as COM3.
+#include "CDialogChCopy.h"
+#include "CDialogInput.h"
+#include "CDialogLogo.h"
+#include "CDialogMessage.h"
+#include "CDialogProg.h"
+#include "CFileDialogs.h"
+#include "CLocalDevice.h"
+#include "CMainWindow.h"
+#include "CRemoteDevice.h"
+#include "CStartUp.h"
+#include "CUnitEmulator.h"
+#include "CVR730K.h"
+#include "CWidgetButtons.h"
+#include "CWidgetDevice.h"
+#include "CommandCode.h"
+#include "ISerialPort.h"
+#include "ProtocolFrame.h"
+#include "RecordingObserver.h"
+#include "Resources.h"
+#include "StatusLog.h"
+#include "ValueSets.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+namespace CC = CommandCode;
+
+namespace {
+
+constexpr int UnitPort = 3;
+constexpr int Timeout = 30000;
+constexpr int NameBlock = 24;
+constexpr int FlagBlock = 25;
+constexpr int InUseByte = 4;
+
+IDEVICE *device() { return g_pSystem->m_pDevice; }
+CLocalDevice *image() { return g_pSystem->remoteDevice()->model(); }
+
+QByteArray blanks(int n) { return QByteArray(n, ' '); }
+QByteArray padded(const QByteArray &b, int n) { return b + blanks(n - int(b.size())); }
+QByteArray name16(const QByteArray &b) { return padded(b, Limits::NameLength); }
+
+QByteArray storedName(int prog)
+{
+    char name[Limits::NameLength];
+    device()->progName(prog, name);
+    return QByteArray(name, Limits::NameLength);
+}
+
+void storeOffline(int prog, const QByteArray &name)
+{
+    const QByteArray n = name16(name);
+    image()->storeProg(prog, n.constData());
+}
+
+QByteArray record(IDEVICE *dev, int prog)
+{
+    QByteArray out;
+    for (int b = 0; b < Limits::BlocksPerProgram; ++b) {
+        unsigned char buf[Limits::BlockSize];
+        dev->progBlock(prog, b, buf);
+        out += QByteArray(reinterpret_cast<const char *>(buf), Limits::BlockSize);
+    }
+    return out;
+}
+
+QByteArray bytesOf(const ProgramRecord &r) { return QByteArray(reinterpret_cast<const char *>(&r), sizeof r); }
+
+ProgramRecord recordFrom(const QByteArray &bytes)
+{
+    ProgramRecord r {};
+    std::memcpy(&r, bytes.constData(), qMin(sizeof r, size_t(bytes.size())));
+    return r;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// True when the device lets a program file be opened, so none is held open.
+bool noProgramFileOpen(const QString &probePath)
+{
+    if (!QFile::exists(probePath) && !writeFile(probePath, QByteArray(416, 0)))
+        return false;
+    const std::wstring name = probePath.toStdWString();
+    if (!device()->openProgFile(name.c_str(), 0))
+        return false;
+    device()->closeProgFile();
+    return true;
+}
+
+// Drains the protocol threads and applies every outcome they reported.
+void settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        g_pSystem->waitIdle();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Puts a device of the test's own in the root object for the scope.
+struct SwapDevice
+{
+    IDEVICE *old;
+    explicit SwapDevice(IDEVICE *d) : old(g_pSystem->m_pDevice) { g_pSystem->m_pDevice = d; }
+    ~SwapDevice() { g_pSystem->m_pDevice = old; }
+    SwapDevice(const SwapDevice &) = delete;
+    SwapDevice &operator=(const SwapDevice &) = delete;
+};
+
+// A local image that also records the calls whose arguments matter.
+struct CallLog : CLocalDevice
+{
+    QList<QList<int>> presets;
+    QList<QPair<int, int>> copies;
+    QList<QPair<int, QByteArray>> texts;
+
+    void recallPreset(int preset, int link, int monoSum) override
+    {
+        presets.append({preset, link, monoSum});
+        CLocalDevice::recallPreset(preset, link, monoSum);
+    }
+    void copyOutChannel(int src, int dst) override
+    {
+        copies.append({src, dst});
+        CLocalDevice::copyOutChannel(src, dst);
+    }
+    void setLogoText(const char *t) override { texts.append({CC::SetLogoText, QByteArray(t, 20)}); }
+    void setProductName(const char *t) override { texts.append({CC::SetProductName, QByteArray(t, 20)}); }
+};
+
+struct Registered
+{
+    IDISPWIDGET *observer;
+    explicit Registered(IDISPWIDGET *o) : observer(o) { device()->addDispWidget(o); }
+    ~Registered() { device()->removeDispWidget(observer); }
+    Registered(const Registered &) = delete;
+    Registered &operator=(const Registered &) = delete;
+};
+
+// Qt Test types ASCII keys only; other letters arrive as input.
+void typeText(QLineEdit *edit, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(edit, char(c.unicode()));
+        else
+            edit->insert(QString(c));
+    }
+}
+
+// Answers the modal dialogs that open inside a slot: a message dialog is
+// closed, a program-name dialog gets the next prepared answer (cancelled
+// when there is none), and any other modal dialog goes to onOther.
+class Modals : public QObject
+{
+public:
+    struct NameAnswer
+    {
+        bool accept;
+        bool edit;
+        QString text;
+    };
+
+    QList<NameAnswer> names;
+    QStringList prefills;
+    QStringList messages;
+    std::function<void(QWidget *)> onOther;
+
+    Modals()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this]() { poll(); });
+        m_timer.start();
+    }
+
+private:
+    void poll()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible())
+            return;
+        if (auto *msg = dynamic_cast<CDialogMessage *>(w)) {
+            messages.append(msg->text());
+            msg->reject();
+        } else if (auto *input = qobject_cast<CDialogInput *>(w)) {
+            prefills.append(input->programName());
+            const NameAnswer a = names.isEmpty() ? NameAnswer{false, false, QString()} : names.takeFirst();
+            if (a.edit) {
+                input->edtProgName->clear();
+                typeText(input->edtProgName, a.text);
+            }
+            (a.accept ? input->btnOk : input->btnCancel)->click();
+        } else if (onOther && qobject_cast<QDialog *>(w)) {
+            onOther(w);
+        }
+    }
+
+    QTimer m_timer;
+};
+
+void clickCell(QTableWidget *table, int row)
+{
+    QTableWidgetItem *item = table->item(row, 1);
+    table->scrollToItem(item);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualItemRect(item).center());
+}
+
+int selectedRow(QTableWidget *table)
+{
+    const QList<QTableWidgetSelectionRange> ranges = table->selectedRanges();
+    if (ranges.size() != 1 || ranges.first().rowCount() != 1)
+        return -1;
+    return ranges.first().topRow();
+}
+
+QList<int> numbers(const QString &list)
+{
+    QList<int> out;
+    for (const QString &s : list.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        out.append(s.toInt());
+    return out;
+}
+
+} // namespace
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+
+private:
+    CUnitEmulator *m_emu = nullptr;
+    QTemporaryDir m_dir;
+    std::unique_ptr<QWidget> m_host;
+    std::unique_ptr<Modals> m_modals;
+    StatusLog m_status;
+
+    struct FileCall
+    {
+        CFileDialogs::Kind kind;
+        QString caption;
+        QString filter;
+    };
+    QList<FileCall> m_fileCalls;
+    QString m_fileAnswer;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    void connectUnit()
+    {
+        ISerialPort *port = g_pSystem->m_pSerialPort;
+        port->setPort(UnitPort);
+        QVERIFY(port->open());
+        RecordingObserver obs;
+        const Registered registered(&obs);
+        device()->setConnected(1);
+        QTRY_VERIFY_WITH_TIMEOUT(obs.codes().contains(CC::JobConnect), Timeout);
+        settle();
+        QVERIFY(device()->isConnected() > 0);
+        m_emu->clearLog();
+        m_status.texts.clear();
+    }
+
+    // Puts the image's record of prog (after the given changes) into the unit.
+    void seedUnitProgram(int prog, const QByteArray &name, int outGain0)
+    {
+        image()->setOutGain(0, outGain0);
+        storeOffline(prog, name);
+        m_emu->setProgram(prog, recordFrom(record(image(), prog)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initResources();
+        CStartUp::setUpApplication();
+        QVERIFY(m_dir.isValid());
+        // A quarter of the waits, as the remote tests use; a tenth lets a
+        // busy machine miss replies and fail the 416-block jobs.
+        ProtocolFrame::setWaitScale(0.25);
+        m_emu = new CUnitEmulator;
+        QVERIFY(m_emu->isValid());
+        CUnitEmulator::routePorts({{UnitPort, m_emu}});
+        g_pSystem = new CVR730K;
+    }
+
+    void cleanupTestCase()
+    {
+        g_pSystem->waitIdle();
+        delete g_pSystem;
+        g_pSystem = nullptr;
+        CUnitEmulator::clearRoutes();
+        delete m_emu;
+    }
+
+    void init()
+    {
+        m_emu->setAnswering(true);
+        m_emu->clearFaults();
+        image()->resetDevice();
+        image()->setConnected(0);
+        for (int prog = 0; prog < Limits::NumPrograms; ++prog)
+            m_emu->setProgram(prog, recordFrom(record(image(), prog)));
+        m_emu->clearLog();
+        m_host = std::make_unique<QWidget>();
+        CStartUp::loadStyleSheet(m_host.get());
+        m_modals = std::make_unique<Modals>();
+        m_fileCalls.clear();
+        m_fileAnswer.clear();
+        CFileDialogs::setAnswer([this](CFileDialogs::Kind kind, const QString &caption, const QString &filter) {
+            m_fileCalls.append({kind, caption, filter});
+            return m_fileAnswer;
+        });
+        m_status.texts.clear();
+        device()->setCommStatus(&m_status);
+    }
+
+    void cleanup()
+    {
+        settle();
+        if (device()->isConnected() > 0) {
+            device()->setConnected(0);
+            QTRY_VERIFY_WITH_TIMEOUT((settle(), device()->isConnected() == 0), Timeout);
+        }
+        settle();
+        g_pSystem->m_pSerialPort->close();
+        device()->setCommStatus(nullptr);
+        CFileDialogs::setAnswer({});
+        m_modals.reset();
+        m_host.reset();
+        image()->resetDevice();
+        image()->setConnected(0);
+    }
+
+    // ---- text fields -------------------------------------------------------
+
+    void nameConversion_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("short") << QStringLiteral("Bass") << name16("Bass");
+        QTest::newRow("full") << QStringLiteral("ABCDEFGHIJKLMNOP") << QByteArray("ABCDEFGHIJKLMNOP");
+        QTest::newRow("Latin-1 accent to blank") << QStringLiteral("Caf\u00e9 Bar") << name16("Caf  Bar");
+        QTest::newRow("beyond Latin-1 to ?") << QStringLiteral("Alpha \u03b1!") << name16("Alpha ?!");
+        QTest::newRow("beyond the basic plane to one ?")
+            << (QStringLiteral("Note ") + QString::fromUcs4(U"\U0001D11E") + QStringLiteral("!")) << name16("Note ?!");
+        QTest::newRow("empty") << QString() << blanks(16);
+        QTest::newRow("NUL cuts") << (QStringLiteral("Ab") + QChar(0) + QStringLiteral("cd")) << name16("Ab");
+        QTest::newRow("control to blank") << QStringLiteral("A\tB") << name16("A B");
+        QTest::newRow("longer than the field") << QStringLiteral("ABCDEFGHIJKLMNOPQRSTU")
+                                               << QByteArray("ABCDEFGHIJKLMNOP");
+        QTest::newRow("accent at the end of a long text") << QStringLiteral("ABCDEFGHIJKLMNO\u00e9XYZ")
+                                                          << QByteArray("ABCDEFGHIJKLMNO ");
+    }
+
+    void nameConversion()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QByteArray out(Limits::NameLength + 4, '#');
+        CDialogInput::nameBytes(text, out.data());
+        QCOMPARE(out.left(Limits::NameLength), bytes);
+        // Nothing past the field is touched.
+        QCOMPARE(out.mid(Limits::NameLength), QByteArray(4, '#'));
+    }
+
+    void namePrefillRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("back");
+        QTest::newRow("plain") << name16("Main Hall") << name16("Main Hall");
+        QTest::newRow("full") << QByteArray("0123456789abcdef") << QByteArray("0123456789abcdef");
+        QTest::newRow("NUL inside") << QByteArray("Ab\0cd           ", 16) << name16("Ab");
+        QTest::newRow("high byte") << QByteArray("Caf\xe9            ", 16) << name16("Caf");
+    }
+
+    // The text a stored name shows, accepted unchanged in the real dialog.
+    void namePrefillRoundTrip()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, back);
+        CDialogInput dialog(m_host.get());
+        dialog.setProgramName(CDialogInput::nameText(stored.constData()));
+        QCOMPARE(dialog.programName().size(), 16);
+        QByteArray out(16, '#');
+        CDialogInput::nameBytes(dialog.programName(), out.data());
+        QCOMPARE(out, back);
+    }
+
+    void logoConversion_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("five") << QStringLiteral("Hello") << padded("Hello", 20);
+        QTest::newRow("full") << QStringLiteral("ABCDEFGHIJKLMNOPQRST") << QByteArray("ABCDEFGHIJKLMNOPQRST");
+        QTest::newRow("Latin-1 accent to blank") << QStringLiteral("Z\u00fcrich") << padded("Z rich", 20);
+        QTest::newRow("beyond Latin-1 to ?") << QStringLiteral("\u03a9mega") << padded("?mega", 20);
+        QTest::newRow("empty") << QString() << blanks(20);
+        QTest::newRow("NUL cuts") << (QStringLiteral("Ab") + QChar(0) + QStringLiteral("cd")) << padded("Ab", 20);
+        QTest::newRow("longer than the field") << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")
+                                               << QByteArray("ABCDEFGHIJKLMNOPQRST");
+    }
+
+    void logoConversion()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QByteArray out(Limits::DeviceTextLength + 4, '#');
+        CDialogLogo::textBytes(text, out.data());
+        QCOMPARE(out.left(Limits::DeviceTextLength), bytes);
+        QCOMPARE(out.mid(Limits::DeviceTextLength), QByteArray(4, '#'));
+    }
+
+    // ---- program-name dialog -------------------------------------------------
+
+    void nameDialogForm()
+    {
+        CDialogInput dialog(m_host.get());
+        QVERIFY(dialog.edtProgName && dialog.btnOk && dialog.btnCancel);
+        QCOMPARE(dialog.size(), QSize(236, 99));
+        QVERIFY(dialog.layout() == nullptr);
+        QVERIFY(dialog.windowTitle().isEmpty());
+        QCOMPARE(dialog.edtProgName->geometry(), QRect(20, 30, 201, 20));
+        QCOMPARE(dialog.edtProgName->maxLength(), 16);
+        QCOMPARE(dialog.btnOk->text(), QStringLiteral("OK"));
+        QCOMPARE(dialog.btnCancel->text(), QStringLiteral("Cancel"));
+        auto *label = dialog.findChild<QLabel *>(QStringLiteral("label"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Program name"));
+        QCOMPARE(dialog.programName(), QString());
+
+        // OK accepts, Cancel and the close box reject.
+        QTimer::singleShot(0, &dialog, [&]() { QTest::mouseClick(dialog.btnOk, Qt::LeftButton); });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QTimer::singleShot(0, &dialog, [&]() { QTest::mouseClick(dialog.btnCancel, Qt::LeftButton); });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QTimer::singleShot(0, &dialog, [&]() { dialog.close(); });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    }
+
+    void nameDialogLength()
+    {
+        CDialogInput dialog(m_host.get());
+        dialog.show();
+        QTest::keyClicks(dialog.edtProgName, QStringLiteral("ABCDEFGHIJKLMNOPQ"));
+        QCOMPARE(dialog.programName(), QStringLiteral("ABCDEFGHIJKLMNOP"));
+        dialog.edtProgName->clear();
+        dialog.edtProgName->insert(QStringLiteral("pasted text longer than sixteen"));
+        QCOMPARE(dialog.programName(), QStringLiteral("pasted text long"));
+    }
+
+    // ---- logo dialog ---------------------------------------------------------
+
+    void logoDialogForm()
+    {
+        CDialogLogo dialog(m_host.get());
+        QCOMPARE(dialog.objectName(), QStringLiteral("DialogLogo"));
+        QCOMPARE(dialog.size(), QSize(400, 150));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Form"));
+        QVERIFY(dialog.layout() == nullptr);
+        QCOMPARE(dialog.label->text(), QStringLiteral("PVKE"));
+        QCOMPARE(dialog.label_2->text(), QStringLiteral("Product Name"));
+        QCOMPARE(dialog.btnOk->text(), QStringLiteral("OK"));
+        QCOMPARE(dialog.btnCancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(dialog.edtLogo->geometry(), QRect(150, 16, 161, 20));
+        QCOMPARE(dialog.edtName->geometry(), QRect(150, 56, 161, 20));
+        QVERIFY(dialog.edtLogo->text().isEmpty() && dialog.edtName->text().isEmpty());
+        QCOMPARE(dialog.qt_metacast("Ui::DialogLogo"), static_cast<void *>(static_cast<Ui::DialogLogo *>(&dialog)));
+        QCOMPARE(dialog.qt_metacast("CDialogLogo"), static_cast<void *>(&dialog));
+        dialog.show();
+        QTest::keyClicks(dialog.edtLogo, QStringLiteral("ABCDEFGHIJKLMNOPQRSTU"));
+        QTest::keyClicks(dialog.edtName, QStringLiteral("abcdefghijklmnopqrstu"));
+        QCOMPARE(dialog.edtLogo->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
+        QCOMPARE(dialog.edtName->text(), QStringLiteral("abcdefghijklmnopqrst"));
+    }
+
+    // Each OK hands the logo line first, then the product name, and leaves
+    // the dialog open; Cancel ends it.
+    void logoOffline()
+    {
+        CallLog log;
+        const SwapDevice swap(&log);
+        CDialogLogo dialog(m_host.get());
+        bool stillOpen = false;
+        QTimer::singleShot(0, &dialog, [&]() {
+            QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+            dialog.edtLogo->setText(QStringLiteral("Hello"));
+            dialog.edtName->setText(QStringLiteral("Model \u00e9"));
+            QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+            stillOpen = dialog.isVisible();
+            QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+        });
+        dialog.exec();
+        QVERIFY(stillOpen);
+        QCOMPARE(log.texts.size(), 4);
+        QCOMPARE(log.texts.at(0), qMakePair(int(CC::SetLogoText), blanks(20)));
+        QCOMPARE(log.texts.at(1), qMakePair(int(CC::SetProductName), blanks(20)));
+        QCOMPARE(log.texts.at(2), qMakePair(int(CC::SetLogoText), padded("Hello", 20)));
+        QCOMPARE(log.texts.at(3), qMakePair(int(CC::SetProductName), padded("Model  ", 20)));
+    }
+
+    void logoOnline()
+    {
+        connectUnit();
+        CDialogLogo dialog(m_host.get());
+        dialog.show();
+        QTest::keyClicks(dialog.edtLogo, QStringLiteral("Front of House"));
+        typeText(dialog.edtName, QStringLiteral("DSP \u00c4 \u03a3"));
+        QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+        QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(m_emu->waitForRequests(2, Timeout, CC::SetLogoText));
+        QVERIFY(m_emu->waitForRequests(2, Timeout, CC::SetProductName));
+        settle();
+        QList<int> order;
+        for (const CUnitEmulator::Request &r : m_emu->requests())
+            if (r.cmd == CC::SetLogoText || r.cmd == CC::SetProductName)
+                order.append(r.cmd);
+        QCOMPARE(order, (QList<int>{CC::SetLogoText, CC::SetProductName, CC::SetLogoText, CC::SetProductName}));
+        QCOMPARE(m_emu->text(CC::SetLogoText), padded("Front of House", 20));
+        QCOMPARE(m_emu->text(CC::SetProductName), padded("DSP   ?", 20));
+        QCOMPARE(m_emu->badFrames(), 0);
+        QVERIFY(dialog.isVisible());
+    }
+
+    // ---- channel copy --------------------------------------------------------
+
+    void chCopyForm()
+    {
+        CDialogChCopy dialog(m_host.get());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Channel Copy"));
+        QVERIFY(qobject_cast<QVBoxLayout *>(dialog.layout()));
+        QCOMPARE(dialog.btnOk->text(), QStringLiteral("Ok"));
+        QCOMPARE(dialog.btnCancel->text(), QStringLiteral("Cancel"));
+        auto *src = dialog.findChild<QGroupBox *>(QStringLiteral("gbxSourceChannel"));
+        auto *tgt = dialog.findChild<QGroupBox *>(QStringLiteral("gbxTargetChannel"));
+        QVERIFY(src && tgt);
+        QCOMPARE(src->title(), QStringLiteral("Source Channel"));
+        QCOMPARE(tgt->title(), QStringLiteral("Target Channel"));
+        dialog.show();
+        for (int k = 0; k < 4; ++k) {
+            QCOMPARE(dialog.sourceRadio(k)->text(), QStringLiteral("Output %1").arg(k + 1));
+            QCOMPARE(dialog.targetRadio(k)->text(), QStringLiteral("Output %1").arg(k + 1));
+            QCOMPARE(dialog.sourceRadio(k)->parentWidget(), static_cast<QWidget *>(src));
+            QCOMPARE(dialog.targetRadio(k)->parentWidget(), static_cast<QWidget *>(tgt));
+            QVERIFY(dialog.sourceRadio(k)->isVisible() && !dialog.sourceRadio(k)->isChecked());
+            QVERIFY(dialog.targetRadio(k)->isVisible() && !dialog.targetRadio(k)->isChecked());
+        }
+        QCOMPARE(dialog.source(), -1);
+        QCOMPARE(dialog.target(), -1);
+        QCOMPARE(dialog.qt_metacast("IDISPWIDGET"), static_cast<void *>(static_cast<IDISPWIDGET *>(&dialog)));
+        QCOMPARE(dialog.qt_metacast("CDialogChCopy"), static_cast<void *>(&dialog));
+    }
+
+    void chCopyClicks_data()
+    {
+        QTest::addColumn<QString>("clicks");
+        QTest::addColumn<QString>("srcHidden");   // outputs 1..4 hidden among the sources
+        QTest::addColumn<QString>("tgtHidden");
+        QTest::addColumn<int>("copySrc");         // -1: no copy
+        QTest::addColumn<int>("copyDst");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("output 2 to output 4") << "s2 t4 ok" << "4" << "2" << 1 << 3 << true;
+        QTest::newRow("target first") << "t1 s3 ok" << "1" << "3" << 2 << 0 << true;
+        QTest::newRow("only a source") << "s2 ok" << "" << "2" << -1 << -1 << false;
+        QTest::newRow("only a target") << "t3 ok" << "3" << "" << -1 << -1 << false;
+        QTest::newRow("nothing chosen") << "ok" << "" << "" << -1 << -1 << false;
+        QTest::newRow("source 2 then 3") << "s2 s3" << "" << "3" << -1 << -1 << false;
+        QTest::newRow("checked radio again") << "s2 s2" << "" << "2" << -1 << -1 << false;
+        QTest::newRow("cancel after both") << "s2 t4 cancel" << "4" << "2" << -1 << -1 << true;
+        QTest::newRow("target changed, then OK") << "s1 t2 t3 ok" << "3" << "1" << 0 << 2 << true;
+    }
+
+    void chCopyClicks()
+    {
+        QFETCH(QString, clicks);
+        QFETCH(QString, srcHidden);
+        QFETCH(QString, tgtHidden);
+        QFETCH(int, copySrc);
+        QFETCH(int, copyDst);
+        QFETCH(bool, closed);
+        CallLog log;
+        const SwapDevice swap(&log);
+        CDialogChCopy dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (const QString &c : clicks.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (c == QLatin1String("ok")) {
+                QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+            } else if (c == QLatin1String("cancel")) {
+                QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+            } else {
+                QRadioButton *r = c.at(0) == QLatin1Char('s') ? dialog.sourceRadio(c.mid(1).toInt() - 1)
+                                                               : dialog.targetRadio(c.mid(1).toInt() - 1);
+                QVERIFY2(r->isVisible(), qPrintable(c));
+                QTest::mouseClick(r, Qt::LeftButton);
+            }
+        }
+        QString srcGot, tgtGot;
+        for (int k = 0; k < 4; ++k) {
+            if (!dialog.sourceRadio(k)->isVisibleTo(&dialog))
+                srcGot += QString::number(k + 1);
+            if (!dialog.targetRadio(k)->isVisibleTo(&dialog))
+                tgtGot += QString::number(k + 1);
+        }
+        QCOMPARE(srcGot, srcHidden);
+        QCOMPARE(tgtGot, tgtHidden);
+        if (copySrc < 0)
+            QVERIFY(log.copies.isEmpty());
+        else
+            QCOMPARE(log.copies, (QList<QPair<int, int>>{{copySrc, copyDst}}));
+        QCOMPARE(!dialog.isVisible(), closed);
+    }
+
+    void chCopyIgnoresNotifications()
+    {
+        CallLog log;
+        const SwapDevice swap(&log);
+        CDialogChCopy dialog(m_host.get());
+        dialog.show();
+        QTest::mouseClick(dialog.sourceRadio(1), Qt::LeftButton);
+        log.notifyRefresh(CC::RefreshAll, 0, 0);
+        log.setOutGain(2, 10);
+        log.copyOutChannel(0, 3);
+        QCOMPARE(dialog.source(), 1);
+        QCOMPARE(dialog.target(), -1);
+        QVERIFY(!dialog.targetRadio(1)->isVisibleTo(&dialog));
+        QVERIFY(dialog.sourceRadio(1)->isChecked());
+        QVERIFY(dialog.isVisible());
+    }
+
+    // Online the unit copies and the image follows once it has answered.
+    void chCopyOnline()
+    {
+        connectUnit();
+        device()->setOutGain(1, 50);
+        device()->setOutDelay(1, 120);
+        device()->setOutMute(1, 1);
+        device()->setOutEQGain(1, 2, 150);
+        settle();
+        m_emu->clearLog();
+        RecordingObserver obs;
+        const Registered registered(&obs);
+        CDialogChCopy dialog(m_host.get());
+        dialog.show();
+        QTest::mouseClick(dialog.sourceRadio(1), Qt::LeftButton);
+        QTest::mouseClick(dialog.targetRadio(3), Qt::LeftButton);
+        QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(m_status.texts.value(0), QStringLiteral("Output Channel Copying......"));
+        QTRY_VERIFY_WITH_TIMEOUT(obs.codes().contains(CC::CopyOutChannel), Timeout);
+        settle();
+        QCOMPARE(m_emu->requestCount(CC::CopyOutChannel), 1);
+        for (const CUnitEmulator::Request &r : m_emu->requests())
+            if (r.cmd == CC::CopyOutChannel)
+                QCOMPARE(r.data, QByteArray("\x01\x03", 2));
+        QVERIFY(obs.calls.contains(RecordingObserver::Call(CC::CopyOutChannel, 3, 1)));
+        QCOMPARE(device()->outGain(3), 50);
+        QCOMPARE(device()->outDelay(3), 120);
+        QCOMPARE(device()->outMute(3), 1);
+        QCOMPARE(device()->outEQGain(3, 2), 150);
+        QCOMPARE(m_status.texts.last(), QStringLiteral("Output Channel Copy Finished."));
+        QVERIFY(obs.enables.contains(0) && obs.enables.last() == 1);
+    }
+
+    // ---- program manager: form and buttons ----------------------------------
+
+    void progOpening_data()
+    {
+        QTest::addColumn<bool>("used");
+        QTest::newRow("program 1 in use") << true;
+        QTest::newRow("program 1 free") << false;
+    }
+
+    void progOpening()
+    {
+        QFETCH(bool, used);
+        if (used)
+            storeOffline(1, "First");
+        storeOffline(3, "Third Program");
+        CDialogProg dialog(m_host.get());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Program Manager"));
+        QVERIFY(dialog.progTable);
+        QTableWidget *t = dialog.progTable;
+        QCOMPARE(dialog.currentProg(), 1);
+        QCOMPARE(selectedRow(t), 0);
+        QVERIFY(t->verticalHeader()->isHidden());
+        QCOMPARE(t->rowCount(), 16);
+        QCOMPARE(t->columnWidth(0), 30);
+        QCOMPARE(t->columnWidth(1), 40);
+        QCOMPARE(t->columnWidth(2), 161);
+        QCOMPARE(t->rowHeight(15), 15);
+        QCOMPARE(t->horizontalHeaderItem(2)->text(), QStringLiteral("PROG NAME"));
+        QCOMPARE(t->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(dialog.findChild<QTabWidget *>(QStringLiteral("tabProg"))->currentIndex(), 0);
+        QCOMPARE(dialog.findChild<QGroupBox *>(QStringLiteral("gbxOutSource"))->title(),
+                 QStringLiteral("OutPut 3&&4"));
+        for (int row = 0; row < 16; ++row)
+            QCOMPARE(t->item(row, 0)->text(), QString::number(row + 1));
+        QCOMPARE(t->item(0, 1)->text(), used ? QStringLiteral("YES") : QString());
+        QCOMPARE(t->item(0, 2)->text(), used ? QStringLiteral("First           ") : QString(16, QLatin1Char(' ')));
+        QCOMPARE(t->item(2, 1)->text(), QStringLiteral("YES"));
+        QCOMPARE(t->item(2, 2)->text(), QStringLiteral("Third Program   "));
+        QCOMPARE(t->item(1, 1)->text(), QString());
+        for (QPushButton *b : {dialog.btnLoad, dialog.btnDelete, dialog.btnWrite, dialog.btnRename})
+            QCOMPARE(b->isEnabled(), used);
+        QVERIFY(dialog.rBtnPreset1->isChecked() && dialog.rBtnSourceB->isChecked() && !dialog.ckLink->isChecked());
+        QCOMPARE(dialog.presetIndex(), 0);
+        QCOMPARE(dialog.monoSum(), 0);
+        QCOMPARE(dialog.stereoLink(), 0);
+        QCOMPARE(dialog.qt_metacast("IDISPWIDGET"), static_cast<void *>(static_cast<IDISPWIDGET *>(&dialog)));
+    }
+
+    // Any notification rebuilds all sixteen rows from the image, the meter
+    // levels' included.
+    void progEveryNotificationRebuilds()
+    {
+        CDialogProg dialog(m_host.get());
+        QCOMPARE(dialog.progTable->item(10, 1)->text(), QString());
+        // Changed behind the dialog's back: no notification of its own.
+        storeOffline(17, "Behind");
+        for (int b = 0; b < Limits::BlocksPerProgram; ++b) {
+            unsigned char buf[Limits::BlockSize];
+            image()->progBlock(17, b, buf);
+            image()->setProgBlock(11, b, buf);
+        }
+        QCOMPARE(dialog.progTable->item(10, 1)->text(), QString());
+        device()->notifyRefresh(CC::GetLevels, 0, 0);
+        QCOMPARE(dialog.progTable->item(10, 1)->text(), QStringLiteral("YES"));
+        QCOMPARE(dialog.progTable->item(10, 2)->text(), QStringLiteral("Behind          "));
+    }
+
+    void progButtonsByMark_data()
+    {
+        QTest::addColumn<QString>("used");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("free program") << "1" << 1 << false;
+        QTest::newRow("program in use") << "1 5" << 4 << true;
+        QTest::newRow("last program in use") << "16" << 15 << true;
+        QTest::newRow("last program free") << "1 2 3" << 15 << false;
+    }
+
+    void progButtonsByMark()
+    {
+        QFETCH(QString, used);
+        QFETCH(int, row);
+        QFETCH(bool, enabled);
+        for (int p : numbers(used))
+            storeOffline(p, "Used " + QByteArray::number(p));
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        clickCell(dialog.progTable, row);
+        QCOMPARE(dialog.currentProg(), row + 1);
+        QCOMPARE(selectedRow(dialog.progTable), row);
+        for (QPushButton *b : {dialog.btnLoad, dialog.btnDelete, dialog.btnWrite, dialog.btnRename})
+            QCOMPARE(b->isEnabled(), enabled);
+        for (QPushButton *b : {dialog.btnSave, dialog.btnRead, dialog.btnRefresh, dialog.btnWriteAll,
+                               dialog.btnReadAll, dialog.btnRecallPreset, dialog.btnClose})
+            QVERIFY(b->isEnabled());
+    }
+
+    void progPresetOptions_data()
+    {
+        QTest::addColumn<QString>("clicks");
+        QTest::addColumn<bool>("sourceEnabled");
+        QTest::addColumn<bool>("linkEnabled");
+        QTest::addColumn<QString>("recall");   // preset, link, mono sum
+        QTest::newRow("2x2 way") << "" << true << true << "0 0 0";
+        QTest::newRow("2x2 way, mono sum") << "ab" << true << false << "0 0 1";
+        QTest::newRow("2x2 way, mono sum, input B") << "ab b" << true << true << "0 0 0";
+        QTest::newRow("3 way + 1 aux") << "p2" << true << false << "1 0 0";
+        QTest::newRow("4 way") << "p3" << true << false << "2 0 0";
+        QTest::newRow("2 way mono sub") << "p4" << false << true << "3 0 0";
+        QTest::newRow("mono sub, linked") << "p4 link" << false << true << "3 1 0";
+        QTest::newRow("linked, then 4 way") << "link p3" << true << false << "2 1 0";
+        QTest::newRow("mono sum, then mono sub") << "ab p4" << false << true << "3 0 1";
+        QTest::newRow("back to 2x2 way") << "p3 p1" << true << true << "0 0 0";
+        QTest::newRow("linked twice") << "link link" << true << true << "0 0 0";
+    }
+
+    // The rules read the radios; the options keep their values when their
+    // control is disabled; Recall hands preset, link and mono sum over.
+    void progPresetOptions()
+    {
+        QFETCH(QString, clicks);
+        QFETCH(bool, sourceEnabled);
+        QFETCH(bool, linkEnabled);
+        QFETCH(QString, recall);
+        CallLog log;
+        const SwapDevice swap(&log);
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.findChild<QTabWidget *>(QStringLiteral("tabProg"))->setCurrentIndex(1);
+        for (const QString &c : clicks.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            QWidget *w = c == QLatin1String("ab")     ? static_cast<QWidget *>(dialog.rBtnSourceAB)
+                         : c == QLatin1String("b")    ? dialog.rBtnSourceB
+                         : c == QLatin1String("link") ? static_cast<QWidget *>(dialog.ckLink)
+                         : c == QLatin1String("p1")   ? dialog.rBtnPreset1
+                         : c == QLatin1String("p2")   ? dialog.rBtnPreset2
+                         : c == QLatin1String("p3")   ? dialog.rBtnPreset3
+                                                      : dialog.rBtnPreset4;
+            QVERIFY2(w->isEnabled(), qPrintable(c));
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, w->height() / 2));
+        }
+        QCOMPARE(dialog.gbxOutSource->isEnabled(), sourceEnabled);
+        QCOMPARE(dialog.ckLink->isEnabled(), linkEnabled);
+        QTest::mouseClick(dialog.btnRecallPreset, Qt::LeftButton);
+        QCOMPARE(log.presets, QList<QList<int>>{numbers(recall)});
+    }
+
+    // Selecting with the keyboard moves the highlight only; the next
+    // notification moves it back to the program the buttons act on.
+    void progKeyboardSelection()
+    {
+        storeOffline(3, "Three");
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        clickCell(dialog.progTable, 2);
+        QCOMPARE(dialog.currentProg(), 3);
+        dialog.progTable->setFocus();
+        QTest::keyClick(dialog.progTable, Qt::Key_Down);
+        QTest::keyClick(dialog.progTable, Qt::Key_Down);
+        QCOMPARE(selectedRow(dialog.progTable), 4);
+        QCOMPARE(dialog.currentProg(), 3);
+        QVERIFY(dialog.btnLoad->isEnabled());
+        device()->notifyRefresh(CC::GetLevels, 0, 0);
+        QCOMPARE(selectedRow(dialog.progTable), 2);
+        QCOMPARE(dialog.currentProg(), 3);
+    }
+
+    void progCurrentProgram_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<int>("arg1");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("block read of 5") << int(CC::ReadProgBlock) << 5 << 5 << true;
+        QTest::newRow("block written of 7") << int(CC::WriteProgBlock) << 7 << 7 << false;
+        QTest::newRow("block of 16") << int(CC::ReadProgBlock) << 16 << 16 << true;
+        QTest::newRow("live program read") << int(CC::ReadProgBlock) << 0 << 2 << false;
+        QTest::newRow("live program written") << int(CC::WriteProgBlock) << 0 << 2 << false;
+        QTest::newRow("spare program") << int(CC::ReadProgBlock) << 17 << 2 << false;
+        QTest::newRow("other notification") << int(CC::StoreProg) << 7 << 2 << false;
+    }
+
+    // Only a user program's block makes it current; a block of the live
+    // program (or of the spare one) leaves the choice, its highlight and its
+    // buttons as they were.
+    void progCurrentProgram()
+    {
+        QFETCH(int, cmd);
+        QFETCH(int, arg1);
+        QFETCH(int, current);
+        QFETCH(bool, enabled);
+        storeOffline(3, "Three");
+        storeOffline(5, "Five");
+        storeOffline(16, "Sixteen");
+        // The live program carries the in-use mark: buttons that followed
+        // it would light up for the free program 2.
+        QVERIFY(device()->isProgUsed(0));
+        QVERIFY(!device()->isProgUsed(2));
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        clickCell(dialog.progTable, 1);
+        device()->notifyRefresh(cmd, arg1, 0);
+        QCOMPARE(dialog.currentProg(), current);
+        QCOMPARE(selectedRow(dialog.progTable), current - 1);
+        QCOMPARE(dialog.btnLoad->isEnabled(), enabled);
+        QCOMPARE(dialog.btnRename->isEnabled(), enabled);
+    }
+
+    // ---- program manager: names ----------------------------------------------
+
+    void progNameDialog_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("before");   // empty: program free
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("prefill");
+        QTest::addColumn<QByteArray>("after");    // empty: program free
+        QTest::newRow("save, empty name") << "save" << QByteArray() << true << true << QString() << QString()
+                                          << QByteArray("    Untitled    ");
+        QTest::newRow("save, typed") << "save" << QByteArray() << true << true << "Stage Left" << QString()
+                                     << name16("Stage Left");
+        QTest::newRow("save over a program in use") << "save" << name16("Old") << true << true << "New"
+                                                    << QString() << name16("New");
+        QTest::newRow("save cancelled") << "save" << QByteArray() << false << true << "Never" << QString()
+                                        << QByteArray();
+        QTest::newRow("rename to empty") << "rename" << name16("Old") << true << true << QString()
+                                         << "Old             " << blanks(16);
+        QTest::newRow("rename, accent") << "rename" << name16("Old") << true << true
+                                        << QStringLiteral("Fresh \u00e9") << "Old             "
+                                        << name16("Fresh");
+        QTest::newRow("rename, unchanged") << "rename" << name16("Main Hall") << true << false << QString()
+                                           << "Main Hall       " << name16("Main Hall");
+        QTest::newRow("rename, cancelled") << "rename" << name16("Old") << false << true << "Other"
+                                           << "Old             " << name16("Old");
+    }
+
+    void progNameDialog()
+    {
+        QFETCH(QString, action);
+        QFETCH(QByteArray, before);
+        QFETCH(bool, accept);
+        QFETCH(bool, edit);
+        QFETCH(QString, typed);
+        QFETCH(QString, prefill);
+        QFETCH(QByteArray, after);
+        if (!before.isEmpty())
+            storeOffline(6, before);
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        clickCell(dialog.progTable, 5);
+        m_modals->names.append({accept, edit, typed});
+        QTest::mouseClick(action == QLatin1String("save") ? dialog.btnSave : dialog.btnRename, Qt::LeftButton);
+        QCOMPARE(m_modals->prefills, QStringList{prefill});
+        QCOMPARE(device()->isProgUsed(6), !after.isEmpty());
+        if (!after.isEmpty()) {
+            QCOMPARE(storedName(6), after);
+            QCOMPARE(dialog.progTable->item(5, 2)->text(), QString::fromLatin1(after));
+            QCOMPARE(dialog.progTable->item(5, 1)->text(), QStringLiteral("YES"));
+        }
+    }
+
+    // ---- program manager offline ---------------------------------------------
+
+    void progOfflineOperations()
+    {
+        image()->setOutGain(0, 33);
+        storeOffline(4, "Four");
+        image()->setOutGain(0, 70);
+        RecordingObserver obs;
+        const Registered registered(&obs);
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        clickCell(dialog.progTable, 3);
+
+        QTest::mouseClick(dialog.btnLoad, Qt::LeftButton);
+        QCOMPARE(device()->outGain(0), 33);
+        QVERIFY(obs.codes().contains(CC::JobRecallProg));
+
+        QTest::mouseClick(dialog.btnRefresh, Qt::LeftButton);
+        QVERIFY(obs.codes().contains(CC::JobRefreshProgList));
+        QCOMPARE(dialog.progTable->item(3, 1)->text(), QStringLiteral("YES"));
+
+        QTest::mouseClick(dialog.btnDelete, Qt::LeftButton);
+        QVERIFY(obs.codes().contains(CC::DeleteProg));
+        QVERIFY(!device()->isProgUsed(4));
+        QCOMPARE(dialog.progTable->item(3, 1)->text(), QString());
+        QCOMPARE(dialog.progTable->item(3, 2)->text(), QString(16, QLatin1Char(' ')));
+        QVERIFY(!dialog.btnLoad->isEnabled());
+
+        dialog.findChild<QTabWidget *>(QStringLiteral("tabProg"))->setCurrentIndex(1);
+        QTest::mouseClick(dialog.rBtnPreset3, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTest::mouseClick(dialog.btnRecallPreset, Qt::LeftButton);
+        QVERIFY(obs.calls.contains(RecordingObserver::Call(CC::RecallPreset, 2, 0)));
+        QCOMPARE(dialog.currentProg(), 4);
+    }
+
+    // Files offline, under a folder and name with letters beyond ASCII.
+    void progOfflineFiles()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Zürich Ελληνικά")));
+        const QString one = path(QStringLiteral("Zürich Ελληνικά/Prögram 2.pro"));
+        const QString all = path(QStringLiteral("Zürich Ελληνικά/Sämtliche.pros"));
+        for (int p = 1; p <= 16; ++p) {
+            image()->setOutGain(0, 10 + p);
+            storeOffline(p, "Program " + QByteArray::number(p));
+        }
+        const QByteArray two = record(image(), 2);
+        QByteArray sixteen;
+        for (int p = 1; p <= 16; ++p)
+            sixteen += record(image(), p);
+
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        clickCell(dialog.progTable, 1);
+        m_fileAnswer = one;
+        QTest::mouseClick(dialog.btnWrite, Qt::LeftButton);
+        QCOMPARE(m_fileCalls.size(), 1);
+        QCOMPARE(m_fileCalls.at(0).kind, CFileDialogs::Kind::Save);
+        QCOMPARE(m_fileCalls.at(0).caption, QStringLiteral("Save Program File"));
+        QCOMPARE(m_fileCalls.at(0).filter, QStringLiteral("Program File (*.pro)"));
+        QCOMPARE(readFile(one), two);
+        QVERIFY(!dialog.isFileOperationRunning());
+
+        clickCell(dialog.progTable, 8);
+        QTest::mouseClick(dialog.btnRead, Qt::LeftButton);
+        QCOMPARE(m_fileCalls.at(1).kind, CFileDialogs::Kind::Open);
+        QCOMPARE(m_fileCalls.at(1).caption, QStringLiteral("Open Program File"));
+        QCOMPARE(record(image(), 9), two);
+        QCOMPARE(dialog.progTable->item(8, 2)->text(), QStringLiteral("Program 2       "));
+
+        m_fileAnswer = all;
+        QTest::mouseClick(dialog.btnWriteAll, Qt::LeftButton);
+        QCOMPARE(m_fileCalls.at(2).kind, CFileDialogs::Kind::Save);
+        QCOMPARE(m_fileCalls.at(2).caption, QStringLiteral("Save Program Collection File"));
+        QCOMPARE(m_fileCalls.at(2).filter, QStringLiteral("Program File (*.pros)"));
+        QByteArray expectedAll = sixteen;
+        expectedAll.replace(8 * 416, 416, two);
+        QCOMPARE(readFile(all), expectedAll);
+
+        for (int p = 1; p <= 16; ++p)
+            image()->deleteProg(p);
+        QTest::mouseClick(dialog.btnReadAll, Qt::LeftButton);
+        QCOMPARE(m_fileCalls.at(3).kind, CFileDialogs::Kind::Open);
+        QCOMPARE(m_fileCalls.at(3).caption, QStringLiteral("Open Program Collection File"));
+        QCOMPARE(m_fileCalls.at(3).filter, QStringLiteral("Program File (*.pros)"));
+        for (int p = 1; p <= 16; ++p)
+            QCOMPARE(record(image(), p), expectedAll.mid((p - 1) * 416, 416));
+        QCOMPARE(dialog.progTable->item(15, 1)->text(), QStringLiteral("YES"));
+        QVERIFY(!dialog.isFileOperationRunning());
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+    }
+
+    void progFileDialogCancelled_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("cmd");
+        QTest::newRow("WriteProg") << "btnWrite" << int(CC::JobWriteProgToFile);
+        QTest::newRow("ReadProg") << "btnRead" << int(CC::JobReadProgFromFile);
+        QTest::newRow("WriteAllProgs") << "btnWriteAll" << int(CC::JobWriteAllProgsToFile);
+        QTest::newRow("ReadAllProgs") << "btnReadAll" << int(CC::JobReadAllProgsFromFile);
+    }
+
+    // Cancelled: nothing happens. A file that cannot be opened: the
+    // operation still runs, fails with arg1 0, and nothing stays open.
+    void progFileDialogCancelled()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, cmd);
+        storeOffline(1, "One");
+        const QByteArray before = record(image(), 1);
+        RecordingObserver obs;
+        const Registered registered(&obs);
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        auto *b = dialog.findChild<QPushButton *>(button);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(m_fileCalls.size(), 1);
+        QVERIFY(obs.calls.isEmpty());
+
+        m_fileAnswer = path(QStringLiteral("no-such-folder/x.pro"));
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(obs.calls.contains(RecordingObserver::Call(cmd, 0, 0)));
+        QVERIFY(!QFile::exists(m_fileAnswer));
+        QVERIFY(!dialog.isFileOperationRunning());
+        QCOMPARE(record(image(), 1), before);
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+        dialog.close();
+        QVERIFY(!dialog.isVisible());
+    }
+
+    // ReadProg into program 5 from a file that is not a program: program 5
+    // and the live settings stay as they were.
+    void progReadFailsIntoProgram5()
+    {
+        storeOffline(5, "Five");
+        image()->setOutGain(0, 12);
+        const QByteArray live = record(image(), 0);
+        const QByteArray five = record(image(), 5);
+        const int liveGain = device()->outGain(0);
+        QVERIFY(writeFile(path(QStringLiteral("short.pro")), QByteArray(100, 1)));
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        clickCell(dialog.progTable, 4);
+        m_fileAnswer = path(QStringLiteral("short.pro"));
+        QTest::mouseClick(dialog.btnRead, Qt::LeftButton);
+        QCOMPARE(record(image(), 5), five);
+        QCOMPARE(record(image(), 0), live);
+        QCOMPARE(device()->outGain(0), liveGain);
+        QCOMPARE(dialog.currentProg(), 5);
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+    }
+
+    // ---- program manager online ----------------------------------------------
+
+    void progOnlineStoreRenameDelete()
+    {
+        connectUnit();
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        clickCell(dialog.progTable, 3);
+        QVERIFY(!dialog.btnLoad->isEnabled());
+
+        m_modals->names.append({true, true, QStringLiteral("Live One")});
+        QTest::mouseClick(dialog.btnSave, Qt::LeftButton);
+        settle();
+        const ProgramRecord stored = m_emu->program(4);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(stored.blocks[NameBlock].bytes), 16), name16("Live One"));
+        QVERIFY(stored.blocks[FlagBlock].bytes[InUseByte] != 0);
+        QVERIFY(device()->isProgUsed(4));
+        QCOMPARE(dialog.progTable->item(3, 1)->text(), QStringLiteral("YES"));
+        QCOMPARE(dialog.progTable->item(3, 2)->text(), QStringLiteral("Live One        "));
+        QVERIFY(dialog.btnLoad->isEnabled());
+        QCOMPARE(m_status.texts.last(), QStringLiteral("Store Program 4 Finished"));
+
+        m_modals->names.append({true, true, QStringLiteral("Renamed")});
+        QTest::mouseClick(dialog.btnRename, Qt::LeftButton);
+        QCOMPARE(m_modals->prefills.value(1), QStringLiteral("Live One        "));
+        QCOMPARE(dialog.progTable->item(3, 2)->text(), QStringLiteral("Renamed         "));
+        settle();
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(m_emu->program(4).blocks[NameBlock].bytes), 16),
+                 name16("Renamed"));
+
+        QTest::mouseClick(dialog.btnDelete, Qt::LeftButton);
+        settle();
+        QCOMPARE(int(m_emu->program(4).blocks[FlagBlock].bytes[InUseByte]), 0);
+        QVERIFY(!device()->isProgUsed(4));
+        QCOMPARE(dialog.progTable->item(3, 1)->text(), QString());
+        QVERIFY(!dialog.btnLoad->isEnabled());
+        QCOMPARE(m_status.texts.last(), QStringLiteral("Delete Program 4 Finished"));
+    }
+
+    // The list is reread from the unit with the highlight walking to 16;
+    // a recall reads the live program back and leaves the choice alone.
+    void progOnlineRefreshAndRecall()
+    {
+        seedUnitProgram(6, "Six", 33);
+        seedUnitProgram(9, "Nine", 44);
+        image()->resetDevice();
+        connectUnit();
+        QVERIFY(!device()->isProgUsed(6));
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        QTest::mouseClick(dialog.btnRefresh, Qt::LeftButton);
+        settle();
+        QCOMPARE(dialog.currentProg(), 16);
+        QCOMPARE(selectedRow(dialog.progTable), 15);
+        QCOMPARE(dialog.progTable->item(5, 1)->text(), QStringLiteral("YES"));
+        QCOMPARE(dialog.progTable->item(5, 2)->text(), QStringLiteral("Six             "));
+        QCOMPARE(dialog.progTable->item(8, 2)->text(), QStringLiteral("Nine            "));
+        QCOMPARE(dialog.progTable->item(6, 1)->text(), QString());
+
+        clickCell(dialog.progTable, 5);
+        QTest::mouseClick(dialog.btnLoad, Qt::LeftButton);
+        settle();
+        QCOMPARE(m_emu->requestCount(CC::RecallProg), 1);
+        QCOMPARE(device()->outGain(0), 33);
+        QCOMPARE(dialog.currentProg(), 6);
+        QCOMPARE(selectedRow(dialog.progTable), 5);
+        QVERIFY(dialog.btnLoad->isEnabled());
+        QCOMPARE(m_status.texts.last(), QStringLiteral("Recall Program 6 Finished"));
+
+        // The buttons still act on program 6, not on the live settings.
+        QTest::mouseClick(dialog.btnDelete, Qt::LeftButton);
+        settle();
+        QVERIFY(!device()->isProgUsed(6));
+        QCOMPARE(int(m_emu->program(6).blocks[FlagBlock].bytes[InUseByte]), 0);
+    }
+
+    void progOnlinePreset()
+    {
+        connectUnit();
+        RecordingObserver obs;
+        const Registered registered(&obs);
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.findChild<QTabWidget *>(QStringLiteral("tabProg"))->setCurrentIndex(1);
+        QTest::mouseClick(dialog.ckLink, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTest::mouseClick(dialog.rBtnPreset4, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTest::mouseClick(dialog.btnRecallPreset, Qt::LeftButton);
+        settle();
+        QCOMPARE(m_emu->requestCount(CC::RecallPreset), 1);
+        for (const CUnitEmulator::Request &r : m_emu->requests())
+            if (r.cmd == CC::RecallPreset)
+                QCOMPARE(r.data, QByteArray("\x03\x01\x00", 3));
+        QVERIFY(obs.calls.contains(RecordingObserver::Call(CC::RecallPreset, 3, 0)));
+        QCOMPARE(m_status.texts.last(), QStringLiteral("Recall Preset Successful!"));
+    }
+
+    void progOnlineFilesOne()
+    {
+        seedUnitProgram(6, "Six", 33);
+        const QByteArray six = bytesOf(m_emu->program(6));
+        image()->resetDevice();
+        connectUnit();
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.btnRefresh, Qt::LeftButton);
+        settle();
+        clickCell(dialog.progTable, 5);
+        QVERIFY(dialog.btnWrite->isEnabled());
+
+        m_fileAnswer = path(QStringLiteral("Sechs Ü.pro"));
+        QTest::mouseClick(dialog.btnWrite, Qt::LeftButton);
+        QVERIFY(dialog.isFileOperationRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isFileOperationRunning(), Timeout);
+        settle();
+        QCOMPARE(readFile(m_fileAnswer), six);
+        QCOMPARE(dialog.currentProg(), 6);
+
+        clickCell(dialog.progTable, 7);
+        m_emu->clearLog();
+        QTest::mouseClick(dialog.btnRead, Qt::LeftButton);
+        QVERIFY(!dialog.isFileOperationRunning());
+        settle();
+        QVERIFY(m_emu->requestCount(CC::WriteProgBlock) >= 26);
+        QCOMPARE(bytesOf(m_emu->program(8)), six);
+        QCOMPARE(record(image(), 8), six);
+        QCOMPARE(dialog.progTable->item(7, 2)->text(), QStringLiteral("Six             "));
+        QCOMPARE(dialog.currentProg(), 8);
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+    }
+
+    void progOnlineFilesAll()
+    {
+        for (int p = 1; p <= 16; ++p)
+            seedUnitProgram(p, "Unit " + QByteArray::number(p), 20 + p);
+        QByteArray all;
+        for (int p = 1; p <= 16; ++p)
+            all += bytesOf(m_emu->program(p));
+        image()->resetDevice();
+        connectUnit();
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        m_fileAnswer = path(QStringLiteral("alle Programme.pros"));
+        QTest::mouseClick(dialog.btnWriteAll, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isFileOperationRunning(), Timeout);
+        settle();
+        QCOMPARE(readFile(m_fileAnswer), all);
+        QCOMPARE(dialog.currentProg(), 16);
+        QCOMPARE(dialog.progTable->item(0, 2)->text(), QStringLiteral("Unit 1          "));
+
+        // A changed collection goes back to the unit whole.
+        QByteArray changed = all;
+        changed.replace(2 * 416 + NameBlock * 16, 16, name16("Changed"));
+        QVERIFY(writeFile(m_fileAnswer, changed));
+        m_emu->clearLog();
+        QTest::mouseClick(dialog.btnReadAll, Qt::LeftButton);
+        QVERIFY(!dialog.isFileOperationRunning());
+        settle();
+        // Retries may add a few; each block is sent at least once.
+        QVERIFY(m_emu->requestCount(CC::WriteProgBlock) >= 16 * 26);
+        for (int p = 1; p <= 16; ++p)
+            QCOMPARE(bytesOf(m_emu->program(p)), changed.mid((p - 1) * 416, 416));
+        QCOMPARE(dialog.progTable->item(2, 2)->text(), QStringLiteral("Changed         "));
+        QCOMPARE(m_status.texts.last(), QStringLiteral("Read All Programs From File Finished."));
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+    }
+
+    // Online after a recall (which reads program 0): ReadProg still goes to
+    // program 5, and a failed one changes neither program 5 nor the live
+    // settings, on the unit or in the image.
+    void progReadFailsIntoProgram5Online_data()
+    {
+        QTest::addColumn<bool>("good");
+        QTest::newRow("good file") << true;
+        QTest::newRow("short file") << false;
+    }
+
+    void progReadFailsIntoProgram5Online()
+    {
+        QFETCH(bool, good);
+        seedUnitProgram(5, "Five", 33);
+        image()->setOutGain(0, 61);
+        storeOffline(7, "From File");
+        QVERIFY(writeFile(path(QStringLiteral("seven.pro")), record(image(), 7)));
+        QVERIFY(writeFile(path(QStringLiteral("broken.pro")), QByteArray(416 - 16, 2)));
+        image()->resetDevice();
+        connectUnit();
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.btnRefresh, Qt::LeftButton);
+        settle();
+        clickCell(dialog.progTable, 4);
+        QTest::mouseClick(dialog.btnLoad, Qt::LeftButton);
+        settle();
+        QCOMPARE(device()->outGain(0), 33);
+        QCOMPARE(dialog.currentProg(), 5);
+
+        const QByteArray live = record(image(), 0);
+        const QByteArray unitLive = bytesOf(m_emu->program(0));
+        const QByteArray unitFive = bytesOf(m_emu->program(5));
+        m_emu->clearLog();
+        m_fileAnswer = path(good ? QStringLiteral("seven.pro") : QStringLiteral("broken.pro"));
+        QTest::mouseClick(dialog.btnRead, Qt::LeftButton);
+        settle();
+        QCOMPARE(record(image(), 0), live);
+        QCOMPARE(bytesOf(m_emu->program(0)), unitLive);
+        QCOMPARE(device()->outGain(0), 33);
+        if (good) {
+            QVERIFY(m_emu->requestCount(CC::WriteProgBlock) >= 26);
+            for (const CUnitEmulator::Request &r : m_emu->requests())
+                if (r.cmd == CC::WriteProgBlock)
+                    QCOMPARE(int(quint8(r.data.at(0))), 5);
+            QCOMPARE(dialog.progTable->item(4, 2)->text(), QStringLiteral("From File       "));
+        } else {
+            QCOMPARE(m_emu->requestCount(CC::WriteProgBlock), 0);
+            QCOMPARE(bytesOf(m_emu->program(5)), unitFive);
+            QCOMPARE(dialog.progTable->item(4, 2)->text(), QStringLiteral("Five            "));
+        }
+        QCOMPARE(dialog.currentProg(), 5);
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+    }
+
+    void progRefusesCloseWhileWriting_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("WriteProg") << false;
+        QTest::newRow("WriteAllProgs") << true;
+    }
+
+    // While the unit's programs are being fetched for a file, neither the
+    // close box, Escape nor Close ends the dialog; once the file operation
+    // has ended, the file is complete and closed, and Close works again.
+    void progRefusesCloseWhileWriting()
+    {
+        QFETCH(bool, all);
+        seedUnitProgram(1, "One", 40);
+        image()->resetDevice();
+        connectUnit();
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.btnRefresh, Qt::LeftButton);
+        settle();
+        QCOMPARE(dialog.currentProg(), 16);
+        clickCell(dialog.progTable, 0);
+        QVERIFY(dialog.btnWrite->isEnabled());
+        m_fileAnswer = path(all ? QStringLiteral("busy.pros") : QStringLiteral("busy.pro"));
+        int result = -1;
+        bool refusedAll = false;
+        QTimer::singleShot(0, &dialog, [&]() {
+            QTest::mouseClick(all ? dialog.btnWriteAll : dialog.btnWrite, Qt::LeftButton);
+            const bool running = dialog.isFileOperationRunning();
+            dialog.close();
+            const bool afterCloseBox = dialog.isVisible();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            const bool afterEscape = dialog.isVisible();
+            QTest::mouseClick(dialog.btnClose, Qt::LeftButton);
+            const bool afterClose = dialog.isVisible();
+            refusedAll = running && afterCloseBox && afterEscape && afterClose;
+        });
+        QTimer watchdog;
+        connect(&watchdog, &QTimer::timeout, &dialog, [&]() {
+            if (!dialog.isFileOperationRunning())
+                QTest::mouseClick(dialog.btnClose, Qt::LeftButton);
+        });
+        watchdog.start(20);
+        QTimer::singleShot(Timeout, &dialog, [&]() { dialog.QDialog::done(42); });
+        result = dialog.exec();
+        watchdog.stop();
+        QVERIFY(refusedAll);
+        QCOMPARE(result, int(QDialog::Rejected));
+        settle();
+        QCOMPARE(readFile(m_fileAnswer).size(), all ? 16 * 416 : 416);
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+    }
+
+    // ---- opened from the application -----------------------------------------
+
+    void toolbarAndKeysOpenDialogs()
+    {
+        auto window = std::make_unique<CMainWindow>();
+        CStartUp::prepare(*window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        CWidgetButtons *toolbar = window->widget->widgetButtons;
+        QStringList opened;
+        m_modals->onOther = [&](QWidget *w) {
+            opened.append(QString::fromLatin1(w->metaObject()->className()));
+            QCOMPARE(w->parentWidget(), opened.size() == 3 ? static_cast<QWidget *>(window->widget)
+                                                          : static_cast<QWidget *>(toolbar));
+            w->close();
+        };
+        QTest::mouseClick(toolbar->btnProg, Qt::LeftButton);
+        QTest::mouseClick(toolbar->btnChCopy, Qt::LeftButton);
+
+        ISerialPort *port = g_pSystem->m_pSerialPort;
+        port->setPort(UnitPort);
+        QVERIFY(port->open());
+        device()->setConnected(1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_modals->messages.contains(QStringLiteral("CONNECT SUCCESSFUL")), Timeout);
+        settle();
+        for (int key : {int(Qt::Key_Control), int(Qt::Key_P), int(Qt::Key_V), int(Qt::Key_K), int(Qt::Key_E)}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+            QCoreApplication::sendEvent(window->widget, &press);
+        }
+        QCOMPARE(opened, (QStringList{QStringLiteral("CDialogProg"), QStringLiteral("CDialogChCopy"),
+                                      QStringLiteral("CDialogLogo")}));
+        device()->setConnected(0);
+        QTRY_VERIFY_WITH_TIMEOUT((settle(), device()->isConnected() == 0), Timeout);
+        settle();
+        window.reset();
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

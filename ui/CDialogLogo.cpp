@@ -1,0 +1,31 @@
+#include "CDialogLogo.h"
+
+#include "CVR730K.h"
+#include "DeviceText.h"
+#include "IDEVICE.h"
+#include "ValueSets.h"
+
+static_assert(Ui_DialogLogo::TextLength == Limits::DeviceTextLength, "logo fields are device texts");
+
+CDialogLogo::CDialogLogo(QWidget *parent) : QDialog(parent)
+{
+    setupUi(this);
+}
+
+CDialogLogo::~CDialogLogo() = default;
+
+void CDialogLogo::textBytes(const QString &text, char *out)
+{
+    DeviceText::toField(text, out, Limits::DeviceTextLength);
+}
+
+void CDialogLogo::onBtnOkClicked()
+{
+    char logo[Limits::DeviceTextLength];
+    char name[Limits::DeviceTextLength];
+    textBytes(edtLogo->text(), logo);
+    textBytes(edtName->text(), name);
+    IDEVICE *dev = g_pSystem->m_pDevice;
+    dev->setLogoText(logo);
+    dev->setProductName(name);
+}

@@ -1,0 +1,318 @@
+#include "CDialogProg.h"
+
+#include "CDialogInput.h"
+#include "CFileDialogs.h"
+#include "CVR730K.h"
+#include "CommandCode.h"
+#include "IDEVICE.h"
+#include "ValueSets.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QUiLoader>
+#include <QVBoxLayout>
+
+#include <cstring>
+#include <string>
+
+namespace CC = CommandCode;
+
+const char *const CDialogProg::FileFilter = "Program File (*.pro)";
+const char *const CDialogProg::CollectionFilter = "Program File (*.pros)";
+
+namespace {
+
+IDEVICE *device() { return g_pSystem->m_pDevice; }
+
+constexpr int RowHeight = 15;
+constexpr int ColumnId = 0;
+constexpr int ColumnFlag = 1;
+constexpr int ColumnName = 2;
+
+bool isUserProgram(int prog)
+{
+    return prog >= Limits::FirstUserProgram && prog <= Limits::LastUserProgram;
+}
+
+} // namespace
+
+CDialogProg::CDialogProg(QWidget *parent)
+    : QDialog(parent), progTable(nullptr), gbxOutSource(nullptr), btnRefresh(nullptr),
+      btnSave(nullptr), btnLoad(nullptr), btnDelete(nullptr), btnRename(nullptr),
+      btnWrite(nullptr), btnRead(nullptr), btnWriteAll(nullptr), btnReadAll(nullptr),
+      btnRecallPreset(nullptr), btnClose(nullptr), rBtnPreset1(nullptr), rBtnPreset2(nullptr),
+      rBtnPreset3(nullptr), rBtnPreset4(nullptr), rBtnSourceB(nullptr), rBtnSourceAB(nullptr),
+      ckLink(nullptr), m_currentProg(1), m_presetIndex(0), m_stereoLink(0), m_monoSum(0)
+{
+    QWidget *form = nullptr;
+    QFile file(QStringLiteral(":/forms/DialogProg.ui"));
+    if (file.open(QIODevice::ReadOnly)) {
+        QUiLoader loader;
+        form = loader.load(&file, this);
+        file.close();
+    }
+
+    auto button = [this](const char *name) { return findChild<QPushButton *>(QLatin1String(name)); };
+    auto radio = [this](const char *name) { return findChild<QRadioButton *>(QLatin1String(name)); };
+    progTable = findChild<QTableWidget *>(QStringLiteral("progTable"));
+    gbxOutSource = findChild<QGroupBox *>(QStringLiteral("gbxOutSource"));
+    btnRefresh = button("btnRefresh");
+    btnSave = button("btnSave");
+    btnLoad = button("btnLoad");
+    btnDelete = button("btnDelete");
+    btnRename = button("btnRename");
+    btnWrite = button("btnWrite");
+    btnRead = button("btnRead");
+    btnWriteAll = button("btnWriteAll");
+    btnReadAll = button("btnReadAll");
+    btnRecallPreset = button("btnRecallPreset");
+    btnClose = button("btnClose");
+    rBtnPreset1 = radio("rBtnPreset1");
+    rBtnPreset2 = radio("rBtnPreset2");
+    rBtnPreset3 = radio("rBtnPreset3");
+    rBtnPreset4 = radio("rBtnPreset4");
+    rBtnSourceB = radio("rBtnSourceB");
+    rBtnSourceAB = radio("rBtnSourceAB");
+    ckLink = findChild<QCheckBox *>(QStringLiteral("ckLink"));
+
+    auto *layout = new QVBoxLayout;
+    if (form)
+        layout->addWidget(form);
+    setLayout(layout);
+    setWindowTitle(tr("Program Manager"));
+
+    // A form that did not load leaves an empty dialog rather than a crash.
+    const bool complete = progTable && gbxOutSource && btnRefresh && btnSave && btnLoad
+                          && btnDelete && btnRename && btnWrite && btnRead && btnWriteAll
+                          && btnReadAll && btnRecallPreset && btnClose && rBtnPreset1
+                          && rBtnPreset2 && rBtnPreset3 && rBtnPreset4 && rBtnSourceB
+                          && rBtnSourceAB && ckLink;
+    if (!complete) {
+        progTable = nullptr;
+        device()->addDispWidget(this);
+        return;
+    }
+
+    progTable->verticalHeader()->hide();
+    // The header's own minimum would make the rows taller than the form's.
+    progTable->verticalHeader()->setMinimumSectionSize(RowHeight);
+    for (int row = 0; row < Limits::LastUserProgram; ++row)
+        progTable->setRowHeight(row, RowHeight);
+    progTable->setColumnWidth(ColumnId, 30);
+    progTable->setColumnWidth(ColumnFlag, 40);
+    progTable->setColumnWidth(ColumnName, progTable->width() - 90);
+    for (int row = 0; row < Limits::LastUserProgram; ++row) {
+        progTable->setItem(row, ColumnId, new QTableWidgetItem(QString::number(row + 1)));
+        progTable->setItem(row, ColumnFlag, new QTableWidgetItem(QString()));
+        progTable->setItem(row, ColumnName, new QTableWidgetItem(QString()));
+    }
+    progTable->selectRow(m_currentProg - 1);
+
+    connect(progTable, &QTableWidget::cellClicked, this, &CDialogProg::onCellClicked);
+    updateButtons();
+
+    connect(btnRefresh, &QPushButton::clicked, this, &CDialogProg::onRefreshProg);
+    connect(btnSave, &QPushButton::clicked, this, &CDialogProg::onSaveProg);
+    connect(btnLoad, &QPushButton::clicked, this, &CDialogProg::onLoadProg);
+    connect(btnDelete, &QPushButton::clicked, this, &CDialogProg::onDelProg);
+    connect(btnRename, &QPushButton::clicked, this, &CDialogProg::onRenameProg);
+    connect(btnWrite, &QPushButton::clicked, this, &CDialogProg::onWriteProg);
+    connect(btnRead, &QPushButton::clicked, this, &CDialogProg::onReadProg);
+    connect(btnWriteAll, &QPushButton::clicked, this, &CDialogProg::onWriteAllProg);
+    connect(btnReadAll, &QPushButton::clicked, this, &CDialogProg::onReadAllProg);
+    connect(btnRecallPreset, &QPushButton::clicked, this, &CDialogProg::onRecallPreset);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+
+    for (QRadioButton *r : {rBtnPreset1, rBtnPreset2, rBtnPreset3, rBtnPreset4})
+        connect(r, &QRadioButton::clicked, this, &CDialogProg::onPresetIndexChanged);
+    connect(rBtnSourceB, &QRadioButton::clicked, this, &CDialogProg::onOutSourceChanged);
+    connect(rBtnSourceAB, &QRadioButton::clicked, this, &CDialogProg::onOutSourceChanged);
+    connect(ckLink, &QCheckBox::clicked, this, &CDialogProg::onLinkChanged);
+
+    connect(this, &CDialogProg::notifyRefresh, this, &CDialogProg::onRefresh);
+    connect(this, &CDialogProg::notifyTimeOut, this, &CDialogProg::onTimeOut);
+
+    device()->addDispWidget(this);
+    updateButtons();
+    refreshProgTable();
+}
+
+CDialogProg::~CDialogProg()
+{
+    device()->removeDispWidget(this);
+    // Gone before its file operation ended: the file is not left open.
+    if (m_fileOperation)
+        device()->closeProgFile();
+}
+
+// While a program file is open for a running operation, the dialog stays:
+// it is the one that closes the file when the operation has ended.
+void CDialogProg::done(int result)
+{
+    if (m_fileOperation)
+        return;
+    QDialog::done(result);
+}
+
+void CDialogProg::onRefresh(int cmd, int arg1, int)
+{
+    // Only a user program becomes current; a block of the live program
+    // (a recall reads program 0 back) leaves the choice as it is.
+    if ((cmd == CC::WriteProgBlock || cmd == CC::ReadProgBlock) && isUserProgram(arg1))
+        m_currentProg = arg1;
+    if (cmd >= CC::JobReadProgFromFile && cmd <= CC::JobWriteAllProgsToFile) {
+        device()->closeProgFile();
+        m_fileOperation = false;
+    }
+    refreshProgTable();
+    updateButtons();
+}
+
+void CDialogProg::onTimeOut() {}
+
+void CDialogProg::refreshProgTable()
+{
+    if (!progTable)
+        return;
+    IDEVICE *dev = device();
+    for (int prog = Limits::FirstUserProgram; prog <= Limits::LastUserProgram; ++prog) {
+        const bool used = dev->isProgUsed(prog);
+        char name[Limits::NameLength];
+        if (used)
+            dev->progName(prog, name);
+        else
+            std::memset(name, ' ', sizeof name);
+        progTable->item(prog - 1, ColumnFlag)->setText(used ? QStringLiteral("YES") : QString());
+        progTable->item(prog - 1, ColumnName)->setText(CDialogInput::nameText(name));
+    }
+    if (isUserProgram(m_currentProg))
+        progTable->selectRow(m_currentProg - 1);
+}
+
+void CDialogProg::updateButtons()
+{
+    if (!progTable)
+        return;
+    const bool used = device()->isProgUsed(m_currentProg);
+    btnLoad->setEnabled(used);
+    btnDelete->setEnabled(used);
+    btnWrite->setEnabled(used);
+    btnRename->setEnabled(used);
+    gbxOutSource->setEnabled(!rBtnPreset4->isChecked());
+    ckLink->setEnabled((rBtnPreset1->isChecked() || rBtnPreset4->isChecked())
+                       && !(rBtnPreset1->isChecked() && rBtnSourceAB->isChecked()));
+}
+
+void CDialogProg::onCellClicked(int row, int)
+{
+    m_currentProg = row + 1;
+    updateButtons();
+}
+
+void CDialogProg::onRefreshProg() { device()->refreshProgList(); }
+
+bool CDialogProg::askName(const QString &text, char *name)
+{
+    CDialogInput input(this);
+    input.setProgramName(text);
+    if (input.exec() != QDialog::Accepted)
+        return false;
+    CDialogInput::nameBytes(input.programName(), name);
+    return true;
+}
+
+void CDialogProg::onSaveProg()
+{
+    char name[Limits::NameLength];
+    if (askName(QString(), name))
+        device()->storeProg(m_currentProg, name);
+}
+
+void CDialogProg::onLoadProg() { device()->recallProg(m_currentProg); }
+
+void CDialogProg::onDelProg() { device()->deleteProg(m_currentProg); }
+
+void CDialogProg::onRenameProg()
+{
+    char stored[Limits::NameLength];
+    device()->progName(m_currentProg, stored);
+    char name[Limits::NameLength];
+    if (askName(CDialogInput::nameText(stored), name))
+        device()->setProgName(m_currentProg, name);
+}
+
+void CDialogProg::openFile(const QString &path, int write)
+{
+    const std::wstring name = path.toStdWString();
+    m_fileOperation = true;
+    // The result is not looked at: a file that did not open makes the
+    // operation fail, and its notification ends it all the same.
+    device()->openProgFile(name.c_str(), write);
+}
+
+void CDialogProg::onWriteProg()
+{
+    const QString path = CFileDialogs::getSaveFileName(this, QStringLiteral("Save Program File"),
+                                                       QString(), QLatin1String(FileFilter));
+    if (path.isEmpty())
+        return;
+    openFile(path, 1);
+    device()->writeProgToFile(m_currentProg);
+}
+
+void CDialogProg::onReadProg()
+{
+    const QString path = CFileDialogs::getOpenFileName(this, QStringLiteral("Open Program File"),
+                                                       QString(), QLatin1String(FileFilter));
+    if (path.isEmpty())
+        return;
+    openFile(path, 0);
+    device()->readProgFromFile(m_currentProg);
+}
+
+void CDialogProg::onWriteAllProg()
+{
+    const QString path = CFileDialogs::getSaveFileName(
+        this, QStringLiteral("Save Program Collection File"), QString(), QLatin1String(CollectionFilter));
+    if (path.isEmpty())
+        return;
+    openFile(path, 1);
+    device()->writeAllProgsToFile();
+}
+
+void CDialogProg::onReadAllProg()
+{
+    const QString path = CFileDialogs::getOpenFileName(
+        this, QStringLiteral("Open Program Collection File"), QString(), QLatin1String(CollectionFilter));
+    if (path.isEmpty())
+        return;
+    openFile(path, 0);
+    device()->readAllProgsFromFile();
+}
+
+void CDialogProg::onPresetIndexChanged()
+{
+    const QRadioButton *presets[] = {rBtnPreset1, rBtnPreset2, rBtnPreset3, rBtnPreset4};
+    for (int i = 0; i < 4; ++i) {
+        if (presets[i]->isChecked()) {
+            m_presetIndex = i;
+            break;
+        }
+    }
+    updateButtons();
+}
+
+void CDialogProg::onOutSourceChanged()
+{
+    m_monoSum = rBtnSourceB->isChecked() ? 0 : 1;
+    updateButtons();
+}
+
+void CDialogProg::onLinkChanged() { m_stereoLink = ckLink->isChecked() ? 1 : 0; }
+
+void CDialogProg::onRecallPreset() { device()->recallPreset(m_presetIndex, m_stereoLink, m_monoSum); }

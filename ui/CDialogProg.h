@@ -1,0 +1,100 @@
+#pragma once
+
+#include "IDISPWIDGET.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+// The program manager: the sixteen user programs (number, in-use mark,
+// name) with store, recall, delete, rename, refresh, program files, and
+// the four speaker-layout presets. Built from ":/forms/DialogProg.ui"; an
+// observer of the device while it exists, rebuilding its list on every
+// notification. Results come back as notifications and status texts only.
+class CDialogProg : public QDialog, public IDISPWIDGET
+{
+    Q_OBJECT
+
+public:
+    explicit CDialogProg(QWidget *parent = nullptr);
+    ~CDialogProg() override;
+
+    CDialogProg(const CDialogProg &) = delete;
+    CDialogProg &operator=(const CDialogProg &) = delete;
+
+    int currentProg() const { return m_currentProg; }
+    int presetIndex() const { return m_presetIndex; }
+    int stereoLink() const { return m_stereoLink; }
+    int monoSum() const { return m_monoSum; }
+    // True from opening a program file until its operation has ended;
+    // the dialog does not close meanwhile.
+    bool isFileOperationRunning() const { return m_fileOperation; }
+
+    static const char *const FileFilter;
+    static const char *const CollectionFilter;
+
+    QTableWidget *progTable;
+    QGroupBox *gbxOutSource;
+    QPushButton *btnRefresh;
+    QPushButton *btnSave;
+    QPushButton *btnLoad;
+    QPushButton *btnDelete;
+    QPushButton *btnRename;
+    QPushButton *btnWrite;
+    QPushButton *btnRead;
+    QPushButton *btnWriteAll;
+    QPushButton *btnReadAll;
+    QPushButton *btnRecallPreset;
+    QPushButton *btnClose;
+    QRadioButton *rBtnPreset1;
+    QRadioButton *rBtnPreset2;
+    QRadioButton *rBtnPreset3;
+    QRadioButton *rBtnPreset4;
+    QRadioButton *rBtnSourceB;
+    QRadioButton *rBtnSourceAB;
+    QCheckBox *ckLink;
+
+    void done(int result) override;
+
+signals:
+    // The observer's operations: emitted, and handled by onRefresh / onTimeOut.
+    void notifyRefresh(int cmd, int arg1, int arg2);
+    void notifyTimeOut();
+
+public slots:
+    void onRefresh(int cmd, int arg1, int arg2);
+    void onTimeOut();
+    void onCellClicked(int row, int column);
+    void onRefreshProg();
+    void onSaveProg();
+    void onLoadProg();
+    void onDelProg();
+    void onRenameProg();
+    void onWriteProg();
+    void onReadProg();
+    void onWriteAllProg();
+    void onReadAllProg();
+    void onPresetIndexChanged();
+    void onOutSourceChanged();
+    void onLinkChanged();
+    void onRecallPreset();
+
+private:
+    void updateButtons();
+    void refreshProgTable();
+    // Asks for a name (prefilled with text); false when cancelled.
+    bool askName(const QString &text, char *name);
+    // Opens the file for the operation that follows; it stays open until
+    // that operation's notification.
+    void openFile(const QString &path, int write);
+
+    int m_currentProg;
+    int m_presetIndex;
+    int m_stereoLink;
+    int m_monoSum;
+    bool m_fileOperation = false;
+};

@@ -727,7 +727,8 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
         break;
 
     case CC::WriteProgBlock: {
-        const int pct = progress(o.data[1]);
+        // The block the unit confirmed; the member's own when it failed.
+        const int pct = progress(o.failed ? o.data[1] : o.reply[1]);
         if (d0 > 0)
             status(QStringLiteral("Write Program %1 Data %2%").arg(d0).arg(pct));
         else

@@ -313,7 +313,13 @@ void CUnitEmulator::handleRequest(Request req)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.append(req);
-        if (req.addr == m_address) {
+        bool lost = false;
+        if (req.addr == m_address && m_loseEvery > 0 && ++m_sinceLost >= m_loseEvery) {
+            m_sinceLost = 0;
+            ++m_lost;
+            lost = true;
+        }
+        if (req.addr == m_address && !lost) {
             QByteArray data;
             if (answer(req, &data)) {
                 Fault fault = Fault::Drop;
@@ -471,6 +477,19 @@ int CUnitEmulator::lateMs() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_lateMs;
+}
+
+void CUnitEmulator::setLoseEvery(int n)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_loseEvery = n > 0 ? n : 0;
+    m_sinceLost = 0;
+}
+
+int CUnitEmulator::lostRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lost;
 }
 
 void CUnitEmulator::setNoise(const QByteArray &bytes)

@@ -82,6 +82,11 @@ public:
     void clearFaults();
     void setLateMs(int ms);                 // default 300
     int lateMs() const;
+    // Every n-th request to this unit from now on is lost on the line: it
+    // is logged, but neither applied nor answered; 0 (the default) loses
+    // none.
+    void setLoseEvery(int n);
+    int lostRequests() const;
     // Bytes written before every reply (e.g. stray bytes, a foreign frame).
     void setNoise(const QByteArray &bytes);
     // On: the line is kept full of noise bytes without pause.
@@ -159,6 +164,9 @@ private:
     bool m_reading = true;
     bool m_flood = false;
     int m_lateMs = 300;
+    int m_loseEvery = 0;
+    int m_sinceLost = 0;
+    int m_lost = 0;
     QByteArray m_noise;
     QList<FaultRule> m_faults;
     QByteArray m_out;

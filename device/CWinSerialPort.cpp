@@ -12,6 +12,24 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace {
+
+int openDevice(const QString &path)
+{
+    // Non-blocking so that neither the open nor a later write can hang on
+    // modem lines; reads and writes wait only as long as they choose.
+    return ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Set by another holder with TIOCEXCL; root opens such a line all the same.
+bool exclusiveModeSet(int fd)
+{
+    int on = 0;
+    return ioctl(fd, TIOCGEXCL, &on) == 0 && on != 0;
+}
+
+} // namespace
+
 CWinSerialPort::~CWinSerialPort()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -49,18 +67,23 @@ bool CWinSerialPort::openLocked()
     const QString path = CSerialPortNames::deviceForPort(m_port);
     if (path.isEmpty())
         return false;
-
-    // Non-blocking so that neither the open nor a later write can hang on
-    // modem lines; reads and writes below wait only as long as they choose.
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    // The lock file first: a line locked elsewhere is not even opened.
+    if (!m_lock.acquire(path))
         return false;
-    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+
+    const int fd = openDevice(path);
+    if (fd < 0) {
+        m_lock.release();
         return false;
     }
-    // Keeps others out while we hold the line (not root, who passes).
-    ioctl(fd, TIOCEXCL);
+    if (!isatty(fd) || exclusiveModeSet(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        m_lock.release();
+        return false;
+    }
+    // Keeps others out while we hold the line (not root, who passes, but
+    // who sees the mode set and keeps out too).
+    m_exclusive = ioctl(fd, TIOCEXCL) == 0;
 
     termios tio {};
     if (tcgetattr(fd, &tio) == 0) {
@@ -88,12 +111,15 @@ void CWinSerialPort::closeLocked()
 {
     if (m_handle < 0)
         return;
-    // The exclusive mark belongs to the terminal, not to our descriptor:
-    // drop it so that the next open (ours or another program's) succeeds.
-    ioctl(m_handle, TIOCNXCL);
+    // The exclusive mode belongs to the terminal, not to our descriptor:
+    // drop ours so that the next open (ours or another program's) succeeds.
+    if (m_exclusive)
+        ioctl(m_handle, TIOCNXCL);
+    m_exclusive = false;
     flock(m_handle, LOCK_UN);
     ::close(m_handle);
     m_handle = -1;
+    m_lock.release();
 }
 
 bool CWinSerialPort::putChar(char c)
@@ -173,4 +199,22 @@ int CWinSerialPort::bytesWaiting()
     if (m_handle < 0 || ioctl(m_handle, FIONREAD, &waiting) != 0)
         return 0;
     return waiting;
+}
+
+bool CWinSerialPort::isAvailable()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_handle >= 0)
+        return true;
+    const QString path = CSerialPortNames::deviceForPort(m_port);
+    if (path.isEmpty() || CSerialPortLock::isHeld(path))
+        return false;
+    const int fd = openDevice(path);
+    if (fd < 0)
+        return false;
+    const bool free = isatty(fd) && !exclusiveModeSet(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (free)
+        flock(fd, LOCK_UN);
+    ::close(fd);
+    return free;
 }

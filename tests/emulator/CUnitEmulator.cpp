@@ -1,7 +1,11 @@
 #include "CUnitEmulator.h"
 
+#include "CSerialPortLock.h"
 #include "CSerialPortNames.h"
 #include "CommandCode.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <chrono>
@@ -107,6 +111,12 @@ CUnitEmulator::CUnitEmulator(quint8 address)
     : m_address(address)
 {
     m_startNs = monotonicNs();
+    // Lock files of the ports under test stay out of the system's folder.
+    if (CSerialPortLock::lockDir() == CSerialPortLock::systemLockDir()) {
+        static QTemporaryDir locks(QDir::tempPath() + QStringLiteral("/sp-test-locks-XXXXXX"));
+        if (locks.isValid())
+            CSerialPortLock::setLockDir(locks.path());
+    }
     m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_master < 0)
         return;

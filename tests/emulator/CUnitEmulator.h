@@ -23,6 +23,10 @@
 // keeps a unit state: lock type, input link, meter levels, the parameters
 // last set, the two device texts and 18 programs of 26 blocks of 16 bytes.
 //
+// The first emulator of a test program moves the serial ports' lock files
+// into a temporary folder of the program's own (unless the test chose a
+// folder already), so tests never touch the system's lock folder.
+//
 // All methods are thread-safe. Waiting helpers block the calling thread up
 // to their time-out; they never serve as delays.
 class CUnitEmulator

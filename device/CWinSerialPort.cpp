@@ -3,14 +3,17 @@
 #include "CSerialPortNames.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -26,6 +29,46 @@ bool exclusiveModeSet(int fd)
 {
     int on = 0;
     return ioctl(fd, TIOCGEXCL, &on) == 0 && on != 0;
+}
+
+// Lines in exclusive mode by our hand. Ports live until the process ends
+// and are not closed then, so the modes are dropped at exit: otherwise a
+// line that someone else also has open would stay closed to everybody.
+struct ExclusiveLines
+{
+    std::mutex mutex;
+    QSet<int> fds;
+    bool exitHookSet = false;
+};
+
+ExclusiveLines &exclusiveLines()
+{
+    static ExclusiveLines *lines = new ExclusiveLines;   // never destroyed
+    return *lines;
+}
+
+void dropExclusiveModes()
+{
+    ExclusiveLines &lines = exclusiveLines();
+    std::lock_guard<std::mutex> lock(lines.mutex);
+    for (int fd : std::as_const(lines.fds))
+        ioctl(fd, TIOCNXCL);
+    lines.fds.clear();
+}
+
+void markExclusive(int fd, bool on)
+{
+    ExclusiveLines &lines = exclusiveLines();
+    std::lock_guard<std::mutex> lock(lines.mutex);
+    if (!on) {
+        lines.fds.remove(fd);
+        return;
+    }
+    lines.fds.insert(fd);
+    if (!lines.exitHookSet) {
+        lines.exitHookSet = true;
+        std::atexit(dropExclusiveModes);
+    }
 }
 
 } // namespace
@@ -84,6 +127,8 @@ bool CWinSerialPort::openLocked()
     // Keeps others out while we hold the line (not root, who passes, but
     // who sees the mode set and keeps out too).
     m_exclusive = ioctl(fd, TIOCEXCL) == 0;
+    if (m_exclusive)
+        markExclusive(fd, true);
 
     termios tio {};
     if (tcgetattr(fd, &tio) == 0) {
@@ -113,8 +158,10 @@ void CWinSerialPort::closeLocked()
         return;
     // The exclusive mode belongs to the terminal, not to our descriptor:
     // drop ours so that the next open (ours or another program's) succeeds.
-    if (m_exclusive)
+    if (m_exclusive) {
+        markExclusive(m_handle, false);
         ioctl(m_handle, TIOCNXCL);
+    }
     m_exclusive = false;
     flock(m_handle, LOCK_UN);
     ::close(m_handle);

@@ -16,10 +16,11 @@
 // Another program holding a serial line, the way such programs do: it has
 // the line open with settings of its own (9600 baud, canonical, echo) and
 // keeps others out with the exclusive mode, a lock file or flock. A stale
-// lock file is one whose owner is gone; the line is then not held at all.
+// lock file is one whose owner is gone; then, as with Open, the line is
+// only open with those settings and not held at all.
 struct LineHolder
 {
-    enum Kind { Exclusive, LockFile, BinaryLockFile, Flock, StaleLockFile };
+    enum Kind { Exclusive, LockFile, BinaryLockFile, Flock, StaleLockFile, Open };
 
     Kind kind;
     QString device;
@@ -28,7 +29,10 @@ struct LineHolder
     QByteArray lockBytes;
     termios settings {};
 
-    static QByteArray asciiPid(long pid) { return QByteArray::number(qlonglong(pid)).rightJustified(10, ' ') + '\n'; }
+    static QByteArray asciiPid(long pid)
+    {
+        return QByteArray::number(qlonglong(pid)).rightJustified(10, ' ') + '\n';
+    }
     // A PID that no process can have (above the kernel's limit).
     static long deadPid() { return 99999999; }
 
@@ -65,6 +69,8 @@ struct LineHolder
         case StaleLockFile:
             lockBytes = asciiPid(deadPid());
             break;
+        case Open:
+            break;
         }
         if (!lockBytes.isEmpty()) {
             QFile f(lockFile);
@@ -76,7 +82,7 @@ struct LineHolder
     ~LineHolder() { release(); }
 
     bool isValid() const { return fd >= 0; }
-    bool keepsOut() const { return kind != StaleLockFile; }
+    bool keepsOut() const { return kind != StaleLockFile && kind != Open; }
 
     void release()
     {
@@ -115,7 +121,8 @@ struct LineHolder
         if (exclusiveModeSet(fd) != (kind == Exclusive))
             return false;
         if (kind == Flock) {
-            const int other = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const int other =
+                ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
             const bool stillLocked = other >= 0 && flock(other, LOCK_EX | LOCK_NB) != 0;
             if (other >= 0)
                 ::close(other);

@@ -541,7 +541,8 @@ void TestSerialPort::lockFileGoneAtExit()
         // open elsewhere (here the emulator has it; on a real line the last
         // close drops it): the line stays shut until the mode goes.
         QVERIFY(!port.open());
-        const int fd = ::open(m_emu->devicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const QByteArray path = m_emu->devicePath().toLocal8Bit();
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         QVERIFY(fd >= 0);
         QVERIFY(LineHolder::exclusiveModeSet(fd));
         QCOMPARE(ioctl(fd, TIOCNXCL), 0);
@@ -599,12 +600,8 @@ void TestSerialPort::ownExclusiveModeCleared()
 // settings; opening it for use sets the line up.
 void TestSerialPort::availabilityLeavesLineAlone()
 {
-    LineHolder setup(LineHolder::StaleLockFile, m_emu->devicePath());
+    LineHolder setup(LineHolder::Open, m_emu->devicePath());
     QVERIFY(setup.isValid());
-    QFile::remove(setup.lockFile);
-    setup.lockBytes.clear();
-    termios before {};
-    QCOMPARE(tcgetattr(setup.fd, &before), 0);
 
     CWinSerialPort port;
     port.setPort(3);

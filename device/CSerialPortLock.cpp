@@ -180,8 +180,10 @@ bool CSerialPortLock::acquire(const QString &devicePath)
         const Owner o = ownerOf(r, file);
         if (o == Owner::Live || o == Owner::Ours)
             return false;
-        if (o == Owner::Stale)
-            ::unlink(QFile::encodeName(file).constData());
+        // A stale file that is not ours to remove holds nothing either.
+        if (o == Owner::Stale && ::unlink(QFile::encodeName(file).constData()) != 0
+            && errno != ENOENT)
+            return true;
 
         const QString tmp = writeTemporary(dir);
         if (tmp.isEmpty())

@@ -8,6 +8,9 @@
 
 #include <cstdio>
 
+// Lives until the process ends, never closed, as the application's ports.
+static CWinSerialPort *g_port = nullptr;
+
 int main(int argc, char **argv)
 {
     if (argc != 3)
@@ -15,9 +18,9 @@ int main(int argc, char **argv)
     const QString device = QString::fromLocal8Bit(argv[2]);
     CSerialPortLock::setLockDir(QString::fromLocal8Bit(argv[1]));
     CSerialPortNames::setResolver([device](int) { return device; });
-    auto *port = new CWinSerialPort;   // lives until the process ends
-    port->setPort(1);
-    const bool open = port->open();
+    g_port = new CWinSerialPort;
+    g_port->setPort(1);
+    const bool open = g_port->open();
     std::printf("%s\n", open ? "open" : "refused");
     std::fflush(stdout);
     char line[16];

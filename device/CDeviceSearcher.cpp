@@ -35,14 +35,14 @@ int CDeviceSearcher::currentPort() const { return m_currentPort; }
 bool CDeviceSearcher::isSearching() const { return m_searching; }
 void CDeviceSearcher::waitIdle() { m_protocol->wait(); }
 
+// Only looks: a port is neither configured nor locked until it is probed.
 void CDeviceSearcher::scanPorts()
 {
     for (int n = CSerialPortNames::FirstPort; n <= CSerialPortNames::LastPort; ++n) {
-        m_pSerialPort->setPort(n);
-        if (m_pSerialPort->open()) {
+        m_port->setPort(n);
+        if (m_port->isAvailable()) {
             if (!g_serialPortList.contains(n))
                 g_serialPortList.append(n);
-            m_pSerialPort->close();
         } else {
             g_serialPortList.removeAll(n);
         }

@@ -22,6 +22,16 @@ int clampTo(int value, int lo, int hi)
     return std::min(std::max(value, lo), hi);
 }
 
+quint8 flag(int value)
+{
+    return value ? 1 : 0;
+}
+
+// Program bytes are 7-bit; a value is split into v >> 7 and v & 0x7F.
+quint8 hi7(int value, int max) { return quint8(clampTo(value, 0, max) >> 7); }
+quint8 lo7(int value, int max) { return quint8(clampTo(value, 0, max) & 0x7F); }
+quint8 byte7(int value, int max) { return quint8(clampTo(value, 0, max)); }
+
 int shelfClamp(int type, int freq)
 {
     if (type == EqType::HighShelf && freq < Limits::FreqIndex1kHz)
@@ -442,8 +452,8 @@ void CLocalDevice::storeProg(int prog, const char *name)
     packInput(prog, 1);
     setProgName(prog, name);
     unsigned char *b = m_progs[prog].blocks[kInputBlock].bytes;
-    b[2] = m_outLink;
-    b[3] = m_linkMode;
+    b[2] = flag(m_outLink);
+    b[3] = byte7(m_linkMode, Limits::MaxByte);
     setProgUsed(prog, 1);
     notifyRefresh(CommandCode::StoreProg, prog, 0);
 }
@@ -823,9 +833,9 @@ void CLocalDevice::packInput(int prog, int in)
     const int other = in == 0 ? 1 : 0;
     const unsigned char otherGain = b[other];
     std::memset(b, 0, Limits::BlockSize);
-    b[in] = m_in[in].gain;
+    b[in] = byte7(m_in[in].gain, Limits::MaxGain);
     b[other] = otherGain;
-    b[5] = m_inLink;
+    b[5] = flag(m_inLink);
 }
 
 // Values unpacked from a program (from a file or the unit) are kept within
@@ -834,8 +844,11 @@ void CLocalDevice::unpackInput(int prog, int in)
 {
     const unsigned char *b = m_progs[prog].blocks[kInputBlock].bytes;
     m_in[in].gain = quint8(std::min<int>(b[in], Limits::MaxGain));
-    m_inLink = b[5];
+    m_inLink = flag(b[5]);
 }
+
+// Packing keeps every field within its range, whatever a setter stored, so
+// every byte written is 7-bit and the program reads back as written.
 
 void CLocalDevice::packOutCh(int prog, int ch)
 {
@@ -843,12 +856,12 @@ void CLocalDevice::packOutCh(int prog, int ch)
     unsigned char area[2 * Limits::BlockSize] = {};
     for (int k = 0; k < Limits::NumEqBands; ++k) {
         unsigned char *e = area + 6 * k;
-        e[0] = quint8(o.eqFreq[k] >> 7);
-        e[1] = quint8(o.eqFreq[k] & 0x7F);
-        e[2] = quint8(o.eqGain[k] >> 7);
-        e[3] = quint8(o.eqGain[k] & 0x7F);
-        e[4] = o.eqQ[k];
-        e[5] = quint8((o.eqType[k] & 0x0F) | (o.eqBypass[k] << 4));
+        e[0] = hi7(o.eqFreq[k], Limits::MaxFreqIndex);
+        e[1] = lo7(o.eqFreq[k], Limits::MaxFreqIndex);
+        e[2] = hi7(o.eqGain[k], Limits::MaxEqGain);
+        e[3] = lo7(o.eqGain[k], Limits::MaxEqGain);
+        e[4] = byte7(o.eqQ[k], Limits::MaxEqQ);
+        e[5] = quint8(byte7(o.eqType[k], Limits::MaxEqType) | (flag(o.eqBypass[k]) << 4));
     }
     ProgramRecord &rec = m_progs[prog];
     std::memcpy(rec.blocks[4 * ch].bytes, area, Limits::BlockSize);
@@ -856,26 +869,26 @@ void CLocalDevice::packOutCh(int prog, int ch)
 
     unsigned char *b = rec.blocks[4 * ch + 2].bytes;
     std::memset(b, 0, Limits::BlockSize);
-    b[0] = o.gain;
-    b[1] = o.phase;
-    b[2] = quint8(o.delay >> 7);
-    b[3] = quint8(o.delay & 0x7F);
-    b[4] = quint8(o.hpfFreq >> 7);
-    b[5] = quint8(o.hpfFreq & 0x7F);
-    b[6] = o.hpfSlope;
-    b[7] = quint8(o.lpfFreq >> 7);
-    b[8] = quint8(o.lpfFreq & 0x7F);
-    b[9] = o.lpfSlope;
-    b[10] = o.limitThr;
-    b[11] = o.limitAtt;
-    b[12] = o.limitHold;
-    b[13] = o.limitRel;
-    b[14] = o.chName;
-    b[15] = o.source;
+    b[0] = byte7(o.gain, Limits::MaxGain);
+    b[1] = flag(o.phase);
+    b[2] = hi7(o.delay, Limits::MaxDelay);
+    b[3] = lo7(o.delay, Limits::MaxDelay);
+    b[4] = hi7(o.hpfFreq, Limits::MaxFreqIndex);
+    b[5] = lo7(o.hpfFreq, Limits::MaxFreqIndex);
+    b[6] = byte7(o.hpfSlope, Limits::MaxSlope);
+    b[7] = hi7(o.lpfFreq, Limits::MaxFreqIndex);
+    b[8] = lo7(o.lpfFreq, Limits::MaxFreqIndex);
+    b[9] = byte7(o.lpfSlope, Limits::MaxSlope);
+    b[10] = byte7(o.limitThr, Limits::MaxLimitThr);
+    b[11] = byte7(o.limitAtt, Limits::MaxLimitAtt);
+    b[12] = byte7(o.limitHold, Limits::MaxLimitHold);
+    b[13] = byte7(o.limitRel, Limits::MaxLimitRel);
+    b[14] = byte7(o.chName, Limits::MaxChName);
+    b[15] = byte7(o.source, Limits::MaxSource);
 
     unsigned char *m = rec.blocks[4 * ch + 3].bytes;
     std::memset(m, 0, Limits::BlockSize);
-    m[0] = o.mute;
+    m[0] = flag(o.mute);
 }
 
 void CLocalDevice::unpackOutCh(int prog, int ch)
@@ -893,23 +906,23 @@ void CLocalDevice::unpackOutCh(int prog, int ch)
         o.eqGain[k] = quint8(clampTo(split(e + 2), 0, Limits::MaxEqGain));
         o.eqQ[k] = quint8(std::min<int>(e[4], Limits::MaxEqQ));
         o.eqType[k] = quint8(std::min<int>(e[5] & 0x0F, Limits::MaxEqType));
-        o.eqBypass[k] = quint8(e[5] >> 4);
+        o.eqBypass[k] = flag(e[5] >> 4);
     }
 
     const unsigned char *b = rec.blocks[4 * ch + 2].bytes;
     o.gain = quint8(std::min<int>(b[0], Limits::MaxGain));
-    o.phase = b[1];
+    o.phase = flag(b[1]);
     o.delay = clampTo(split(b + 2), 0, Limits::MaxDelay);
     o.hpfFreq = clampTo(split(b + 4), 0, Limits::MaxFreqIndex);
     o.hpfSlope = quint8(std::min<int>(b[6], Limits::MaxSlope));
     o.lpfFreq = clampTo(split(b + 7), 0, Limits::MaxFreqIndex);
     o.lpfSlope = quint8(std::min<int>(b[9], Limits::MaxSlope));
-    o.limitThr = b[10];
-    o.limitAtt = b[11];
-    o.limitHold = b[12];
-    o.limitRel = b[13];
+    o.limitThr = quint8(std::min<int>(b[10], Limits::MaxLimitThr));
+    o.limitAtt = quint8(std::min<int>(b[11], Limits::MaxLimitAtt));
+    o.limitHold = quint8(std::min<int>(b[12], Limits::MaxLimitHold));
+    o.limitRel = quint8(std::min<int>(b[13], Limits::MaxLimitRel));
     o.chName = quint8(std::min<int>(b[14], Limits::MaxChName));
     o.source = quint8(std::min<int>(b[15], Limits::MaxSource));
 
-    o.mute = rec.blocks[4 * ch + 3].bytes[0];
+    o.mute = flag(rec.blocks[4 * ch + 3].bytes[0]);
 }

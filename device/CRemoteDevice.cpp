@@ -86,9 +86,13 @@ ProtocolMessage *CRemoteDevice::uploadMember(int prog, int block) const
     return msg;
 }
 
+// Without a protocol nothing can be sent: the message is reported as failed
+// at once, so a long operation that waits for it still ends.
 void CRemoteDevice::send(ProtocolMessage *msg)
 {
     if (!m_pProtocol) {
+        msg->failed = true;
+        onProtocolEvent(msg);
         freeMessageChain(msg);
         return;
     }
@@ -105,8 +109,7 @@ void CRemoteDevice::sendIfOnline(quint8 cmd, std::initializer_list<int> data, qu
 
 void CRemoteDevice::sendJob(ProtocolMessage *head)
 {
-    if (m_pProtocol)
-        m_jobs.append(head->cmd);
+    m_jobs.append(head->cmd);
     send(head);
 }
 
@@ -727,7 +730,8 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
         break;
 
     case CC::WriteProgBlock: {
-        const int pct = progress(o.data[1]);
+        // The block the unit confirmed; the member's own when it failed.
+        const int pct = progress(o.failed ? o.data[1] : o.reply[1]);
         if (d0 > 0)
             status(QStringLiteral("Write Program %1 Data %2%").arg(d0).arg(pct));
         else

@@ -8,16 +8,18 @@
 
 namespace {
 
-std::mutex &resolverMutex()
+struct Names
 {
-    static std::mutex m;
-    return m;
-}
+    std::mutex mutex;
+    CSerialPortNames::Resolver resolver;
+    QString dir = QStringLiteral("/dev");
+    QStringList bound;   // the device of port n at n - 1
+};
 
-CSerialPortNames::Resolver &resolverSlot()
+Names &names()
 {
-    static CSerialPortNames::Resolver r;
-    return r;
+    static Names n;
+    return n;
 }
 
 } // namespace
@@ -47,21 +49,37 @@ QStringList CSerialPortNames::devicesIn(const QString &dir)
 
 QString CSerialPortNames::deviceForPort(int n)
 {
-    Resolver resolver;
-    {
-        std::lock_guard<std::mutex> lock(resolverMutex());
-        resolver = resolverSlot();
-    }
     if (n < FirstPort || n > LastPort)
         return QString();
-    if (resolver)
+    Names &s = names();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (s.resolver) {
+        const Resolver resolver = s.resolver;
+        lock.unlock();
         return resolver(n);
-    const QStringList devices = devicesIn(QStringLiteral("/dev"));
-    return n <= devices.size() ? devices.at(n - 1) : QString();
+    }
+    const QStringList present = devicesIn(s.dir);
+    for (const QString &path : present) {
+        if (!s.bound.contains(path) && s.bound.size() < LastPort)
+            s.bound.append(path);
+    }
+    if (n > s.bound.size())
+        return QString();
+    const QString path = s.bound.at(n - 1);
+    return present.contains(path) ? path : QString();
 }
 
 void CSerialPortNames::setResolver(Resolver resolver)
 {
-    std::lock_guard<std::mutex> lock(resolverMutex());
-    resolverSlot() = std::move(resolver);
+    Names &s = names();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.resolver = std::move(resolver);
+}
+
+void CSerialPortNames::setDeviceDir(const QString &dir)
+{
+    Names &s = names();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.dir = dir;
+    s.bound.clear();
 }

@@ -3,14 +3,75 @@
 #include "CSerialPortNames.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
+
+namespace {
+
+int openDevice(const QString &path)
+{
+    // Non-blocking so that neither the open nor a later write can hang on
+    // modem lines; reads and writes wait only as long as they choose.
+    return ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Set by another holder with TIOCEXCL; root opens such a line all the same.
+bool exclusiveModeSet(int fd)
+{
+    int on = 0;
+    return ioctl(fd, TIOCGEXCL, &on) == 0 && on != 0;
+}
+
+// Lines in exclusive mode by our hand. Ports live until the process ends
+// and are not closed then, so the modes are dropped at exit: otherwise a
+// line that someone else also has open would stay closed to everybody.
+struct ExclusiveLines
+{
+    std::mutex mutex;
+    QSet<int> fds;
+    bool exitHookSet = false;
+};
+
+ExclusiveLines &exclusiveLines()
+{
+    static ExclusiveLines *lines = new ExclusiveLines;   // never destroyed
+    return *lines;
+}
+
+void dropExclusiveModes()
+{
+    ExclusiveLines &lines = exclusiveLines();
+    std::lock_guard<std::mutex> lock(lines.mutex);
+    for (int fd : std::as_const(lines.fds))
+        ioctl(fd, TIOCNXCL);
+    lines.fds.clear();
+}
+
+void markExclusive(int fd, bool on)
+{
+    ExclusiveLines &lines = exclusiveLines();
+    std::lock_guard<std::mutex> lock(lines.mutex);
+    if (!on) {
+        lines.fds.remove(fd);
+        return;
+    }
+    lines.fds.insert(fd);
+    if (!lines.exitHookSet) {
+        lines.exitHookSet = true;
+        std::atexit(dropExclusiveModes);
+    }
+}
+
+} // namespace
 
 CWinSerialPort::~CWinSerialPort()
 {
@@ -49,18 +110,25 @@ bool CWinSerialPort::openLocked()
     const QString path = CSerialPortNames::deviceForPort(m_port);
     if (path.isEmpty())
         return false;
-
-    // Non-blocking so that neither the open nor a later write can hang on
-    // modem lines; reads and writes below wait only as long as they choose.
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    // The lock file first: a line locked elsewhere is not even opened.
+    if (!m_lock.acquire(path))
         return false;
-    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+
+    const int fd = openDevice(path);
+    if (fd < 0) {
+        m_lock.release();
         return false;
     }
-    // Keeps others out while we hold the line (not root, who passes).
-    ioctl(fd, TIOCEXCL);
+    if (!isatty(fd) || exclusiveModeSet(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        m_lock.release();
+        return false;
+    }
+    // Keeps others out while we hold the line (not root, who passes, but
+    // who sees the mode set and keeps out too).
+    m_exclusive = ioctl(fd, TIOCEXCL) == 0;
+    if (m_exclusive)
+        markExclusive(fd, true);
 
     termios tio {};
     if (tcgetattr(fd, &tio) == 0) {
@@ -88,12 +156,17 @@ void CWinSerialPort::closeLocked()
 {
     if (m_handle < 0)
         return;
-    // The exclusive mark belongs to the terminal, not to our descriptor:
-    // drop it so that the next open (ours or another program's) succeeds.
-    ioctl(m_handle, TIOCNXCL);
+    // The exclusive mode belongs to the terminal, not to our descriptor:
+    // drop ours so that the next open (ours or another program's) succeeds.
+    if (m_exclusive) {
+        markExclusive(m_handle, false);
+        ioctl(m_handle, TIOCNXCL);
+    }
+    m_exclusive = false;
     flock(m_handle, LOCK_UN);
     ::close(m_handle);
     m_handle = -1;
+    m_lock.release();
 }
 
 bool CWinSerialPort::putChar(char c)
@@ -173,4 +246,22 @@ int CWinSerialPort::bytesWaiting()
     if (m_handle < 0 || ioctl(m_handle, FIONREAD, &waiting) != 0)
         return 0;
     return waiting;
+}
+
+bool CWinSerialPort::isAvailable()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_handle >= 0)
+        return true;
+    const QString path = CSerialPortNames::deviceForPort(m_port);
+    if (path.isEmpty() || CSerialPortLock::isHeld(path))
+        return false;
+    const int fd = openDevice(path);
+    if (fd < 0)
+        return false;
+    const bool free = isatty(fd) && !exclusiveModeSet(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (free)
+        flock(fd, LOCK_UN);
+    ::close(fd);
+    return free;
 }

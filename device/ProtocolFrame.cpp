@@ -171,7 +171,9 @@ bool readReply(ISerialPort *port, ProtocolMessage *msg)
 
 bool replyMatchesRequest(const ProtocolMessage *msg)
 {
-    if (msg->cmd == CommandCode::ReadProgBlock && msg->len >= 2 && msg->replyLen >= 2)
+    const bool namesBlock =
+        msg->cmd == CommandCode::ReadProgBlock || msg->cmd == CommandCode::WriteProgBlock;
+    if (namesBlock && msg->len >= 2 && msg->replyLen >= 2)
         return msg->reply[0] == msg->data[0] && msg->reply[1] == msg->data[1];
     return true;
 }

@@ -32,9 +32,10 @@ void parseReplyByte(ProtocolMessage *msg, quint8 byte);
 // True when a complete reply was taken; otherwise msg->failed is set.
 bool readReply(ISerialPort *port, ProtocolMessage *msg);
 
-// False when a complete reply cannot belong to msg's request: a program
-// block reply must name the program and block that were asked for, so a
-// late answer to an earlier request is not taken for this one.
+// False when a complete reply cannot belong to msg's request: the reply to
+// a program block read or write must name the program and block that were
+// asked for, so a late answer to an earlier request is not taken for this
+// one (the attempt fails and is made again).
 bool replyMatchesRequest(const ProtocolMessage *msg);
 
 // Scale applied to every wait of readReply: 1 in the program; tests lower it

@@ -51,4 +51,9 @@ constexpr int MaxEqType = 2;
 constexpr int MaxDelay = 336;        // samples at 48 kHz
 constexpr int MaxChName = 28;
 constexpr int MaxSource = 3;
+constexpr int MaxLimitThr = 35;
+constexpr int MaxLimitAtt = 99;
+constexpr int MaxLimitHold = 100;
+constexpr int MaxLimitRel = 99;
+constexpr int MaxByte = 0x7F;        // every byte of a program is 7-bit
 } // namespace Limits

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
@@ -65,7 +66,7 @@ void fillDistinct(CLocalDevice &dev)
             dev.setOutEQQ(ch, b, 90 + b + ch);
             dev.setOutEQBypass(ch, b, (ch + b) % 2);
         }
-        dev.setOutLimitThr(ch, 40 + ch);
+        dev.setOutLimitThr(ch, 30 + ch);
         dev.setOutLimitAtt(ch, 50 + ch);
         dev.setOutLimitHold(ch, 60 + ch);
         dev.setOutLimitRel(ch, 70 + ch);
@@ -143,6 +144,10 @@ private slots:
     void secondOpenRefused();
     void failedWriteKeepsOldFile();
     void closeWithoutWritingKeepsOldFile();
+
+    void packKeepsStoredValuesInRange_data();
+    void packKeepsStoredValuesInRange();
+    void fileOfAll127ReadsInRange();
 };
 
 void TestPrograms::storeRecallRoundTrip()
@@ -720,6 +725,139 @@ void TestPrograms::closeWithoutWritingKeepsOldFile()
     dev.closeProgFile();
     QCOMPARE(readFile(file), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.pro"});
+}
+
+using DeviceOp = std::function<void(CLocalDevice &)>;
+using DeviceGet = std::function<int(CLocalDevice &)>;
+Q_DECLARE_METATYPE(DeviceOp)
+Q_DECLARE_METATYPE(DeviceGet)
+
+void TestPrograms::packKeepsStoredValuesInRange_data()
+{
+    QTest::addColumn<DeviceOp>("set");
+    QTest::addColumn<DeviceGet>("get");
+    QTest::addColumn<int>("readBack");
+
+    auto row = [](const char *name, DeviceOp set, DeviceGet get, int readBack) {
+        QTest::newRow(name) << set << get << readBack;
+    };
+    row("negative input gain", [](CLocalDevice &d) { d.setInGain(0, -5); },
+        [](CLocalDevice &d) { return d.inGain(0); }, 92);
+    row("output gain 200", [](CLocalDevice &d) { d.setOutGain(1, 200); },
+        [](CLocalDevice &d) { return d.outGain(1); }, 92);
+    row("mute 5", [](CLocalDevice &d) { d.setOutMute(2, 5); },
+        [](CLocalDevice &d) { return d.outMute(2); }, 1);
+    row("phase 130", [](CLocalDevice &d) { d.setOutPhase(3, 130); },
+        [](CLocalDevice &d) { return d.outPhase(3); }, 1);
+    row("delay above 16383", [](CLocalDevice &d) { d.setOutDelay(0, 20000); },
+        [](CLocalDevice &d) { return d.outDelay(0); }, 336);
+    row("negative delay", [](CLocalDevice &d) { d.setOutDelay(5, -1); },
+        [](CLocalDevice &d) { return d.outDelay(5); }, 0);
+    row("negative high-pass", [](CLocalDevice &d) { d.setOutHPFFreq(1, -3); },
+        [](CLocalDevice &d) { return d.outHPFFreq(1); }, 0);
+    row("low-pass 20000", [](CLocalDevice &d) { d.setOutLPFFreq(2, 20000); },
+        [](CLocalDevice &d) { return d.outLPFFreq(2); }, 394);
+    row("slope 200", [](CLocalDevice &d) { d.setOutHPFSlope(4, 200); },
+        [](CLocalDevice &d) { return d.outHPFSlope(4); }, 27);
+    row("EQ frequency 30000", [](CLocalDevice &d) { d.setOutEQFreq(0, 1, 30000); },
+        [](CLocalDevice &d) { return d.outEQFreq(0, 1); }, 394);
+    row("EQ gain 250", [](CLocalDevice &d) { d.setOutEQGain(0, 2, 250); },
+        [](CLocalDevice &d) { return d.outEQGain(0, 2); }, 240);
+    row("EQ Q 200", [](CLocalDevice &d) { d.setOutEQQ(1, 3, 200); },
+        [](CLocalDevice &d) { return d.outEQQ(1, 3); }, 100);
+    row("EQ type 9", [](CLocalDevice &d) { d.setOutEQType(1, 4, 9); },
+        [](CLocalDevice &d) { return d.outEQType(1, 4); }, 2);
+    row("bypass 8", [](CLocalDevice &d) { d.setOutEQBypass(2, 0, 8); },
+        [](CLocalDevice &d) { return d.outEQBypass(2, 0); }, 1);
+    row("limiter threshold 200", [](CLocalDevice &d) { d.setOutLimitThr(3, 200); },
+        [](CLocalDevice &d) { return d.outLimitThr(3); }, 35);
+    row("limiter attack 200", [](CLocalDevice &d) { d.setOutLimitAtt(3, 200); },
+        [](CLocalDevice &d) { return d.outLimitAtt(3); }, 99);
+    row("limiter hold 200", [](CLocalDevice &d) { d.setOutLimitHold(3, 200); },
+        [](CLocalDevice &d) { return d.outLimitHold(3); }, 100);
+    row("limiter release 200", [](CLocalDevice &d) { d.setOutLimitRel(3, 200); },
+        [](CLocalDevice &d) { return d.outLimitRel(3); }, 99);
+    row("channel name 100", [](CLocalDevice &d) { d.setOutChName(4, 100); },
+        [](CLocalDevice &d) { return d.outChName(4); }, 28);
+    row("source 9", [](CLocalDevice &d) { d.setOutSource(5, 9); },
+        [](CLocalDevice &d) { return d.outSource(5); }, 3);
+    row("output link 200", [](CLocalDevice &d) { d.setOutLink(200); },
+        [](CLocalDevice &d) { return d.outLink(); }, 1);
+}
+
+// Whatever a setter stored, a stored program holds 7-bit bytes only, and
+// its file reads back with the value in range and packs to the same bytes.
+void TestPrograms::packKeepsStoredValuesInRange()
+{
+    QFETCH(DeviceOp, set);
+    QFETCH(DeviceGet, get);
+    QFETCH(int, readBack);
+
+    CLocalDevice dev;
+    set(dev);
+    dev.storeProg(5, kName);
+    const QByteArray stored = record(dev, 5);
+    for (int i = 0; i < stored.size(); ++i)
+        QVERIFY2(quint8(stored.at(i)) < 0x80, qPrintable(QString("byte %1").arg(i)));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.pro");
+    QVERIFY(dev.openProgFile(wide(path).c_str(), 1));
+    QVERIFY(dev.writeProgToFile(5));
+    dev.closeProgFile();
+    QCOMPARE(readFile(path), stored);
+
+    CLocalDevice other;
+    QVERIFY(other.openProgFile(wide(path).c_str(), 0));
+    QVERIFY(other.readProgFromFile(2));
+    other.closeProgFile();
+    other.recallProg(2);
+    QCOMPARE(get(other), readBack);
+    other.storeProg(2, kName);
+    QCOMPARE(record(other, 2), stored);
+}
+
+// A program file with every byte at 127 (the most a 7-bit field holds)
+// reads in with every parameter within its range.
+void TestPrograms::fileOfAll127ReadsInRange()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("full.pro");
+    QVERIFY(writeFile(path, QByteArray(416, char(0x7F))));
+
+    CLocalDevice dev;
+    QVERIFY(dev.openProgFile(wide(path).c_str(), 0));
+    QVERIFY(dev.readProgFromFile(4));
+    dev.closeProgFile();
+    dev.recallProg(4);
+
+    QCOMPARE(dev.inGain(0), 92);
+    QCOMPARE(dev.inGain(1), 92);
+    QCOMPARE(dev.inLink(), 1);
+    for (int ch = 0; ch < 6; ++ch) {
+        QCOMPARE(dev.outGain(ch), 92);
+        QCOMPARE(dev.outMute(ch), 1);
+        QCOMPARE(dev.outPhase(ch), 1);
+        QCOMPARE(dev.outDelay(ch), 336);
+        QCOMPARE(dev.outHPFFreq(ch), 394);
+        QCOMPARE(dev.outHPFSlope(ch), 27);
+        QCOMPARE(dev.outLPFFreq(ch), 394);
+        QCOMPARE(dev.outLPFSlope(ch), 27);
+        QCOMPARE(dev.outLimitThr(ch), 35);
+        QCOMPARE(dev.outLimitAtt(ch), 99);
+        QCOMPARE(dev.outLimitHold(ch), 100);
+        QCOMPARE(dev.outLimitRel(ch), 99);
+        QCOMPARE(dev.outChName(ch), 28);
+        QCOMPARE(dev.outSource(ch), 3);
+        for (int b = 0; b < 5; ++b) {
+            QCOMPARE(dev.outEQFreq(ch, b), 394);
+            QCOMPARE(dev.outEQGain(ch, b), 240);
+            QCOMPARE(dev.outEQQ(ch, b), 100);
+            QCOMPARE(dev.outEQType(ch, b), 2);
+            QCOMPARE(dev.outEQBypass(ch, b), 1);
+        }
+    }
+    QCOMPARE(dev.linkedChannel(0), -1);   // link mode 127 pairs nothing
 }
 
 QTEST_APPLESS_MAIN(TestPrograms)

@@ -1,7 +1,11 @@
 #include "CUnitEmulator.h"
 
+#include "CSerialPortLock.h"
 #include "CSerialPortNames.h"
 #include "CommandCode.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <chrono>
@@ -107,6 +111,12 @@ CUnitEmulator::CUnitEmulator(quint8 address)
     : m_address(address)
 {
     m_startNs = monotonicNs();
+    // Lock files of the ports under test stay out of the system's folder.
+    if (CSerialPortLock::lockDir() == CSerialPortLock::systemLockDir()) {
+        static QTemporaryDir locks(QDir::tempPath() + QStringLiteral("/sp-test-locks-XXXXXX"));
+        if (locks.isValid())
+            CSerialPortLock::setLockDir(locks.path());
+    }
     m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_master < 0)
         return;
@@ -313,7 +323,13 @@ void CUnitEmulator::handleRequest(Request req)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.append(req);
-        if (req.addr == m_address) {
+        bool lost = false;
+        if (req.addr == m_address && m_loseEvery > 0 && ++m_sinceLost >= m_loseEvery) {
+            m_sinceLost = 0;
+            ++m_lost;
+            lost = true;
+        }
+        if (req.addr == m_address && !lost) {
             QByteArray data;
             if (answer(req, &data)) {
                 Fault fault = Fault::Drop;
@@ -472,6 +488,19 @@ int CUnitEmulator::lateMs() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_lateMs;
+}
+
+void CUnitEmulator::setLoseEvery(int n)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_loseEvery = n > 0 ? n : 0;
+    m_sinceLost = 0;
+}
+
+int CUnitEmulator::lostRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lost;
 }
 
 void CUnitEmulator::setNoise(const QByteArray &bytes)

@@ -23,6 +23,10 @@
 // keeps a unit state: lock type, input link, meter levels, the parameters
 // last set, the two device texts and 18 programs of 26 blocks of 16 bytes.
 //
+// The first emulator of a test program moves the serial ports' lock files
+// into a temporary folder of the program's own (unless the test chose a
+// folder already), so tests never touch the system's lock folder.
+//
 // All methods are thread-safe. Waiting helpers block the calling thread up
 // to their time-out; they never serve as delays.
 class CUnitEmulator
@@ -82,6 +86,11 @@ public:
     void clearFaults();
     void setLateMs(int ms);                 // default 300
     int lateMs() const;
+    // Every n-th request to this unit from now on is lost on the line: it
+    // is logged, but neither applied nor answered; 0 (the default) loses
+    // none.
+    void setLoseEvery(int n);
+    int lostRequests() const;
     // Bytes written before every reply (e.g. stray bytes, a foreign frame).
     void setNoise(const QByteArray &bytes);
     // On: the line is kept full of noise bytes without pause.
@@ -164,6 +173,9 @@ private:
     bool m_reading = true;
     bool m_flood = false;
     int m_lateMs = 300;
+    int m_loseEvery = 0;
+    int m_sinceLost = 0;
+    int m_lost = 0;
     QByteArray m_noise;
     QList<FaultRule> m_faults;
     QByteArray m_out;

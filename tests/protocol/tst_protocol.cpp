@@ -294,7 +294,7 @@ void TestProtocol::frameExamples()
     // The unit takes it as a well-formed request.
     QVERIFY(m_emu->waitForRequests(1, Timeout, cmd));
     QCOMPARE(m_emu->badFrames(), 0);
-    // And the probe's reply is the one the Part's example waits for.
+    // And the reply to the probe is the frame the searcher waits for.
     if (cmd == CommandCode::Probe)
         QCOMPARE(CUnitEmulator::replyFrame(1, 1, {}), bytes({0xF7, 0x21, 0x4A, 0x01, 0x01, 0x00, 0x6D, 0xF1}));
 }

@@ -28,6 +28,8 @@ private slots:
 
     void lockPasswordIsWiped();
     void everyMessageReleasedOnce();
+    void noProtocolEndsLongOperations_data();
+    void noProtocolEndsLongOperations();
 };
 
 void TestRemoteDevice::offlineSettersTouchOnlyTheImage()
@@ -471,6 +473,74 @@ void TestRemoteDevice::everyMessageReleasedOnce()
         QVERIFY(rig.seen(52, 0, 0));
         QCOMPARE(liveProtocolMessages(), live);
     }
+    QCOMPARE(liveProtocolMessages(), live);
+}
+
+void TestRemoteDevice::noProtocolEndsLongOperations_data()
+{
+    QTest::addColumn<Op>("op");
+    QTest::addColumn<Call>("last");          // the final notification
+    QTest::addColumn<QString>("text");       // the final status text
+    QTest::addColumn<QList<int>>("enables");
+    QTest::addColumn<bool>("polling");
+
+    const QList<int> blockedAndBack {0, 1};
+    QTest::newRow("connect") << Op([](CRemoteDevice &d) { d.setConnected(1); }) << Call(45, 0, 0)
+                             << "Device Connect Failed!" << blockedAndBack << true;
+    QTest::newRow("disconnect") << Op([](CRemoteDevice &d) { d.setConnected(0); })
+                                << Call(3, 0, 0) << "Disconnected!" << blockedAndBack << false;
+    QTest::newRow("lock") << Op([](CRemoteDevice &d) { d.setLockType(2, "abcd"); })
+                          << Call(4, 0, 0) << "Lock Device Failed!" << blockedAndBack << true;
+    QTest::newRow("store") << Op([](CRemoteDevice &d) { d.storeProg(2, "Name            "); })
+                           << Call(28, 2, 0) << "Store Program 2 Failed!" << blockedAndBack << true;
+    QTest::newRow("recall") << Op([](CRemoteDevice &d) { d.recallProg(3); }) << Call(46, 3, 0)
+                            << "Recall Program 3 Failed!" << blockedAndBack << true;
+    QTest::newRow("delete") << Op([](CRemoteDevice &d) { d.deleteProg(2); }) << Call(33, 2, 0)
+                            << "Delete Program 2 Failed!" << blockedAndBack << true;
+    QTest::newRow("program list") << Op([](CRemoteDevice &d) { d.refreshProgList(); })
+                                  << Call(47, 0, 0) << "Refresh Program List Finished"
+                                  << blockedAndBack << true;
+    QTest::newRow("copy") << Op([](CRemoteDevice &d) { d.copyOutChannel(1, 3); })
+                          << Call(36, 3, 0) << "Output Channel Copy Failed!" << blockedAndBack
+                          << true;
+    QTest::newRow("download one") << Op([](CRemoteDevice &d) { d.writeProgToFile(5); })
+                                  << Call(49, 0, 0) << "Write Program 5 to File Failed!"
+                                  << blockedAndBack << true;
+    QTest::newRow("download all") << Op([](CRemoteDevice &d) { d.writeAllProgsToFile(); })
+                                  << Call(51, 0, 0) << "Write All Programs to File Failed!"
+                                  << blockedAndBack << true;
+    QTest::newRow("exit") << Op([](CRemoteDevice &d) { d.disconnectOnExit(); }) << Call(52, 0, 0)
+                          << QString() << QList<int>() << false;
+}
+
+// A device without a protocol cannot send: every long operation is
+// reported as failed at once, so input and polling come back.
+void TestRemoteDevice::noProtocolEndsLongOperations()
+{
+    QFETCH(Op, op);
+    QFETCH(Call, last);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, enables);
+    QFETCH(bool, polling);
+
+    const int live = liveProtocolMessages();
+    CRemoteDevice dev;
+    RecordingObserver obs;
+    StatusLog status;
+    dev.addDispWidget(&obs);
+    dev.setCommStatus(&status);
+    dev.model()->setConnected(1);
+    op(dev);
+    QCOMPARE(liveProtocolMessages(), live);
+    QTRY_VERIFY_WITH_TIMEOUT(obs.calls.contains(last), 5000);
+    QCoreApplication::processEvents();
+    QCOMPARE(obs.calls.last(), last);
+    QCOMPARE(obs.enables, enables);
+    QCOMPARE(dev.isLevelPollEnabled(), polling);
+    if (text.isEmpty())
+        QVERIFY(status.texts.isEmpty());
+    else
+        QCOMPARE(status.texts.last(), text);
     QCOMPARE(liveProtocolMessages(), live);
 }
 

@@ -85,6 +85,8 @@ private slots:
     void disconnect_data();
     void disconnect();
     void disconnectOnExit();
+    void uploadWithLateReplies_data();
+    void uploadWithLateReplies();
 };
 
 void TestRemoteJobs::recall_data()
@@ -565,6 +567,63 @@ void TestRemoteJobs::disconnectOnExit()
     QCOMPARE(rig.obs.calls, (QList<Call>{Call(3, 0, 0), Call(52, 0, 0)}));
     QVERIFY(!rig.dev.isConnected());
     QVERIFY(!rig.emu.isConnected());
+}
+
+void TestRemoteJobs::uploadWithLateReplies_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::newRow("one program") << false;
+    QTest::newRow("all programs") << true;
+}
+
+// The unit answers every block write later than the wait and loses every
+// fifth request. A late reply names the block it confirms, so it is never
+// taken for the next block's: the upload either puts every block on the
+// unit or ends as failed.
+void TestRemoteJobs::uploadWithLateReplies()
+{
+    QFETCH(bool, all);
+    const int prog = all ? 0 : 6;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(all ? "all.pros" : "one.pro");
+    QByteArray content;
+    for (int p = 1; p <= (all ? 16 : 1); ++p)
+        content += bytes(patterned(80 + p));
+    QVERIFY(writeBytes(path, content));
+
+    RemoteRig rig;
+    QVERIFY(rig.connectUnit());
+    ProtocolFrame::setWaitScale(0.1);   // block writes wait 20 ms
+    rig.emu.setLateMs(30);
+    rig.emu.injectFault(Fault::Late, Forever, CUnitEmulator::command(CC::WriteProgBlock));
+    rig.emu.setLoseEvery(5);
+    QVERIFY(rig.dev.openProgFile(wide(path).c_str(), 0));
+    QVERIFY(all ? rig.dev.readAllProgsFromFile() : rig.dev.readProgFromFile(prog));
+    const QString finished = all ? QString("Read All Programs From File Finished.")
+                                 : QString("Read Program 6 From File Finished.");
+    const QString failed = all ? QString("Read All Programs From File Failed!")
+                               : QString("Read Program 6 From File Failed!");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.status.texts.contains(finished)
+                                 || rig.status.texts.contains(failed),
+                             240000);
+    QVERIFY(rig.settle());
+    rig.dev.closeProgFile();
+    QVERIFY(endedLongOperation(rig));
+    QVERIFY(rig.emu.lostRequests() > 0);
+
+    const QString last = rig.status.texts.last();
+    QVERIFY2(last == finished || last == failed, qPrintable(last));
+    if (last == finished) {
+        QByteArray unit;
+        for (int p = all ? 1 : prog; p <= (all ? 16 : prog); ++p)
+            unit += bytes(rig.emu.program(p));
+        QCOMPARE(unit, content);
+    }
+    // Each progress text names a block the unit confirmed or the one that
+    // failed; the last block confirmed shows 100%.
+    if (last == finished)
+        QCOMPARE(rig.status.texts.at(rig.status.texts.size() - 2),
+                 all ? QString("Write Program 16 Data 100%") : QString("Write Program 6 Data 100%"));
 }
 
 QTEST_GUILESS_MAIN(TestRemoteJobs)

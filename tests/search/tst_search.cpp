@@ -5,12 +5,16 @@
 #include "CUnitEmulator.h"
 #include "CVR730K.h"
 #include "CWinSerialPort.h"
+#include "CSerialPortLock.h"
+#include "CSerialPortNames.h"
 #include "CommandCode.h"
 #include "IPROTOCOL.h"
+#include "LineHolder.h"
 #include "ProtocolFrame.h"
 #include "RecordingObserver.h"
 #include "StatusLog.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -98,7 +102,14 @@ private slots:
 
     void rootConstruction();
     void rootEndToEnd();
+
+    void heldPortsAreLeftAlone_data();
+    void heldPortsAreLeftAlone();
+    void scanLeavesLineSettings();
+    void connectAfterDevicesMoved();
 };
+
+Q_DECLARE_METATYPE(LineHolder::Kind)
 
 void TestSearch::init()
 {
@@ -334,6 +345,146 @@ void TestSearch::rootEndToEnd()
     QCOMPARE(ports[8].parameter(CommandCode::OutGain, 0), QByteArray(1, 50));
     root.m_pSerialPort->close();
     root.m_pDevice->removeDispWidget(&obs);
+}
+
+void TestSearch::heldPortsAreLeftAlone_data()
+{
+    QTest::addColumn<LineHolder::Kind>("kind");
+    QTest::newRow("exclusive mode") << LineHolder::Exclusive;
+    QTest::newRow("lock file") << LineHolder::LockFile;
+    QTest::newRow("flock") << LineHolder::Flock;
+    QTest::newRow("stale lock file") << LineHolder::StaleLockFile;
+}
+
+// A unit on a line that another program holds is neither searched nor
+// connected: no byte reaches it and the holder finds its line as it left
+// it. A stale lock file keeps nobody out.
+void TestSearch::heldPortsAreLeftAlone()
+{
+    QFETCH(LineHolder::Kind, kind);
+    Ports ports{3, 5};
+    ports.silence({5});
+    LineHolder holder(kind, ports[3].devicePath());
+    QVERIFY(holder.isValid());
+
+    CVR730K root;
+    RecordingObserver obs;
+    StatusLog status;
+    root.m_pDevice->addDispWidget(&obs);
+    root.m_pDevice->setCommStatus(&status);
+    root.m_pSearcher->setCommStatus(&status);
+    const bool held = holder.keepsOut();
+    QCOMPARE(g_serialPortList, held ? QList<int>{5} : (QList<int>{3, 5}));
+
+    QVERIFY(root.m_pSearcher->startSearch());
+    const QString found = held ? QString("No Device had been searched!")
+                               : QString("Device Searched on Port 3");
+    QTRY_COMPARE_WITH_TIMEOUT(status.texts.value(status.texts.size() - 1), found, Timeout);
+
+    root.m_pSerialPort->setPort(3);
+    QCOMPARE(root.m_pSerialPort->open(), !held);
+    root.m_pDevice->setConnected(1);
+    QTRY_VERIFY_WITH_TIMEOUT(obs.calls.contains(Call(45, held ? 0 : 1, 0)), Timeout);
+    const QString lockFile = CSerialPortLock::lockFileFor(ports[3].devicePath());
+    if (held) {
+        QCOMPARE(status.texts.last(), QString("Device Connect Failed!"));
+        QVERIFY(ports[3].received().isEmpty());
+        QVERIFY(holder.leftAsItWas());
+    } else {
+        QCOMPARE(status.texts.last(), QString("Device Connected!"));
+        QVERIFY(ports[3].isConnected());
+        QCOMPARE(LineHolder::fileBytes(lockFile), LineHolder::asciiPid(::getpid()));
+        root.m_pDevice->setConnected(0);
+        QTRY_VERIFY_WITH_TIMEOUT(obs.calls.contains(Call(3, 0, 0)), Timeout);
+        root.m_pSerialPort->close();
+        QVERIFY(!QFile::exists(lockFile));
+    }
+    root.waitIdle();
+    QCoreApplication::processEvents();
+    root.m_pDevice->removeDispWidget(&obs);
+}
+
+// Scanning only looks at the ports: their line settings stay as another
+// program left them. Only the port the search probes is set up.
+void TestSearch::scanLeavesLineSettings()
+{
+    Ports ports{3, 5};
+    LineHolder first(LineHolder::Open, ports[3].devicePath());
+    LineHolder second(LineHolder::Open, ports[5].devicePath());
+    QVERIFY(first.isValid());
+    QVERIFY(second.isValid());
+
+    SearchRig rig;
+    rig.searcher.scanPorts();
+    QCOMPARE(g_serialPortList, (QList<int>{3, 5}));
+    QVERIFY(first.leftAsItWas());
+    QVERIFY(second.leftAsItWas());
+    QVERIFY(QDir(CSerialPortLock::lockDir()).entryList(QDir::Files).isEmpty());
+
+    // The search probes port 3 first, which answers.
+    QVERIFY(rig.searcher.startSearch());
+    QVERIFY(rig.searchEnds());
+    QCOMPARE(rig.searcher.currentPort(), 3);
+    QVERIFY(!first.leftAsItWas());
+    QVERIFY(second.leftAsItWas());
+    QVERIFY(ports[5].received().isEmpty());
+}
+
+// A number stays with the device it named at the search: unplugged, the
+// number opens nothing, even though another device has come; plugged in
+// again, the number is its own once more.
+void TestSearch::connectAfterDevicesMoved()
+{
+    Ports ports{1, 2, 3};
+    CUnitEmulator::clearRoutes();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    CSerialPortNames::setDeviceDir(dir.path());
+    const QString adapter = dir.filePath("ttyUSB0");
+    QVERIFY(QFile::link(ports[1].devicePath(), adapter));
+    QVERIFY(QFile::link(ports[2].devicePath(), dir.filePath("ttyS0")));
+
+    CVR730K root;
+    RecordingObserver obs;
+    StatusLog status;
+    root.m_pDevice->addDispWidget(&obs);
+    root.m_pDevice->setCommStatus(&status);
+    root.m_pSearcher->setCommStatus(&status);
+    QCOMPARE(g_serialPortList, (QList<int>{1, 2}));
+    QVERIFY(root.m_pSearcher->startSearch());
+    QTRY_COMPARE_WITH_TIMEOUT(status.texts.value(status.texts.size() - 1),
+                              QString("Device Searched on Port 1"), Timeout);
+    const int found = root.m_pSearcher->currentPort();
+
+    // The adapter is unplugged and another one plugged in (listed first).
+    QVERIFY(QFile::remove(adapter));
+    QVERIFY(QFile::link(ports[3].devicePath(), dir.filePath("ttyACM0")));
+    root.m_pSerialPort->setPort(found);
+    QVERIFY(!root.m_pSerialPort->open());
+    root.m_pDevice->setConnected(1);
+    QTRY_VERIFY_WITH_TIMEOUT(obs.calls.contains(Call(45, 0, 0)), Timeout);
+    QCOMPARE(status.texts.last(), QString("Device Connect Failed!"));
+    QVERIFY(ports[2].received().isEmpty());
+    QVERIFY(ports[3].received().isEmpty());
+    QCOMPARE(CSerialPortNames::deviceForPort(3), dir.filePath("ttyACM0"));
+
+    // Plugged in again: the same number reaches it.
+    QVERIFY(QFile::link(ports[1].devicePath(), adapter));
+    QVERIFY(root.m_pSerialPort->open());
+    obs.calls.clear();
+    root.m_pDevice->setConnected(1);
+    QTRY_VERIFY_WITH_TIMEOUT(obs.calls.contains(Call(45, 1, 0)), Timeout);
+    QCOMPARE(status.texts.last(), QString("Device Connected!"));
+    QVERIFY(ports[1].isConnected());
+    QVERIFY(ports[3].received().isEmpty());
+
+    root.m_pDevice->setConnected(0);
+    QTRY_VERIFY_WITH_TIMEOUT(obs.calls.contains(Call(3, 0, 0)), Timeout);
+    root.m_pSerialPort->close();
+    root.waitIdle();
+    QCoreApplication::processEvents();
+    root.m_pDevice->removeDispWidget(&obs);
+    CSerialPortNames::setDeviceDir("/dev");
 }
 
 QTEST_GUILESS_MAIN(TestSearch)

@@ -1,11 +1,16 @@
+#include "CSerialPortLock.h"
 #include "CSerialPortNames.h"
 #include "CUnitEmulator.h"
 #include "CWinSerialPort.h"
+#include "LineHolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -41,6 +46,18 @@ private slots:
     void flushEndsOnEndlessLine();
     void putCharFailsOnBlockedLine();
     void closeWhileAnotherThreadWrites();
+
+    void heldLineIsRefused_data();
+    void heldLineIsRefused();
+    void staleLockFileIsTakenOver_data();
+    void staleLockFileIsTakenOver();
+    void ownLockFileWhileOpen();
+    void lockFileGoneAtExit_data();
+    void lockFileGoneAtExit();
+    void lockFolderWithoutFiles();
+    void ownExclusiveModeCleared();
+    void availabilityLeavesLineAlone();
+    void numbersStayWithTheirDevices();
 
 private:
     std::unique_ptr<CUnitEmulator> m_emu;
@@ -373,6 +390,268 @@ void TestSerialPort::closeWhileAnotherThreadWrites()
     // Every byte the writer got through reached one of the two lines.
     QVERIFY(port.isOpen());
     QTRY_COMPARE_WITH_TIMEOUT(m_emu->received().count('w') + m_emu2->received().count('w'), ok.load(), 5000);
+}
+
+Q_DECLARE_METATYPE(LineHolder::Kind)
+
+namespace {
+
+QByteArray ownPid()
+{
+    return LineHolder::asciiPid(::getpid());
+}
+
+// Puts the lock folder back when a test that moved it ends.
+struct LockDirKept
+{
+    QString saved = CSerialPortLock::lockDir();
+    ~LockDirKept() { CSerialPortLock::setLockDir(saved); }
+};
+
+} // namespace
+
+void TestSerialPort::heldLineIsRefused_data()
+{
+    QTest::addColumn<LineHolder::Kind>("kind");
+    QTest::newRow("exclusive mode") << LineHolder::Exclusive;
+    QTest::newRow("lock file") << LineHolder::LockFile;
+    QTest::newRow("lock file, binary PID") << LineHolder::BinaryLockFile;
+    QTest::newRow("flock") << LineHolder::Flock;
+}
+
+// Another program's line does not open (as root too) and is left exactly
+// as that program set it up; once it lets go, the port opens.
+void TestSerialPort::heldLineIsRefused()
+{
+    QFETCH(LineHolder::Kind, kind);
+    LineHolder holder(kind, m_emu->devicePath());
+    QVERIFY(holder.isValid());
+    QVERIFY(holder.leftAsItWas());
+
+    CWinSerialPort port;
+    port.setPort(3);
+    QVERIFY(!port.isAvailable());
+    QVERIFY(!port.open());
+    QVERIFY(!port.isOpen());
+    QVERIFY(!port.putChar('a'));
+    QVERIFY(holder.leftAsItWas());
+    QVERIFY(m_emu->received().isEmpty());
+
+    holder.release();
+    QVERIFY(port.isAvailable());
+    QVERIFY(port.open());
+    QVERIFY(port.putChar('b'));
+    QVERIFY(m_emu->waitForReceived(1));
+}
+
+void TestSerialPort::staleLockFileIsTakenOver_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("owner gone") << LineHolder::asciiPid(LineHolder::deadPid());
+    const int dead = int(LineHolder::deadPid());
+    QTest::newRow("owner gone, binary PID") << QByteArray(reinterpret_cast<const char *>(&dead), 4);
+    QTest::newRow("no PID") << QByteArray("locked\n");
+    QTest::newRow("empty") << QByteArray();
+    // Left by an earlier run of ours whose PID came round again.
+    QTest::newRow("our PID, not ours") << ownPid();
+}
+
+void TestSerialPort::staleLockFileIsTakenOver()
+{
+    QFETCH(QByteArray, content);
+    const QString file = CSerialPortLock::lockFileFor(m_emu->devicePath());
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    CWinSerialPort port;
+    port.setPort(3);
+    QVERIFY(port.isAvailable());
+    QVERIFY(port.open());
+    QCOMPARE(LineHolder::fileBytes(file), ownPid());
+    port.close();
+    QVERIFY(!QFile::exists(file));
+}
+
+// An open port holds the line's lock file, in the common format; the
+// other port of this process is kept out by it as any program is.
+void TestSerialPort::ownLockFileWhileOpen()
+{
+    const QString file3 = CSerialPortLock::lockFileFor(m_emu->devicePath());
+    const QString file5 = CSerialPortLock::lockFileFor(m_emu2->devicePath());
+    QVERIFY(file3.startsWith(CSerialPortLock::lockDir() + "/LCK.."));
+    QVERIFY(file3 != file5);
+    CWinSerialPort port;
+    port.setPort(3);
+    QVERIFY(port.open());
+    QCOMPARE(LineHolder::fileBytes(file3), ownPid());
+    QCOMPARE(LineHolder::fileBytes(file3).size(), 11);
+    QVERIFY(CSerialPortLock::isHeld(m_emu->devicePath()));
+
+    CWinSerialPort other;
+    other.setPort(3);
+    QVERIFY(!other.isAvailable());
+    QVERIFY(!other.open());
+    QCOMPARE(LineHolder::fileBytes(file3), ownPid());
+
+    // Renumbered while open: the old line's lock goes with it.
+    port.setPort(5);
+    QVERIFY(port.isOpen());
+    QVERIFY(!QFile::exists(file3));
+    QCOMPARE(LineHolder::fileBytes(file5), ownPid());
+    QVERIFY(other.open());
+    port.close();
+    other.close();
+    QVERIFY(!QFile::exists(file3));
+    QVERIFY(!QFile::exists(file5));
+    QVERIFY(QDir(CSerialPortLock::lockDir()).entryList(QDir::Files).isEmpty());
+}
+
+void TestSerialPort::lockFileGoneAtExit_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("holder exits") << false;
+    QTest::newRow("holder killed") << true;
+}
+
+// A process that ends with its port open leaves no lock file; one that is
+// killed leaves a stale one, which the next open takes over.
+void TestSerialPort::lockFileGoneAtExit()
+{
+    QFETCH(bool, killed);
+    const QString file = CSerialPortLock::lockFileFor(m_emu->devicePath());
+    QProcess holder;
+    holder.start(QStringLiteral(LOCK_HOLDER_PATH), {CSerialPortLock::lockDir(), m_emu->devicePath()});
+    QVERIFY(holder.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), 10000);
+    QCOMPARE(holder.readLine(), QByteArray("open\n"));
+    QCOMPARE(LineHolder::fileBytes(file), LineHolder::asciiPid(long(holder.processId())));
+
+    CWinSerialPort port;
+    port.setPort(3);
+    QVERIFY(!port.open());
+
+    if (killed) {
+        holder.kill();
+        QVERIFY(holder.waitForFinished(10000));
+        QVERIFY(QFile::exists(file));
+        QVERIFY(!CSerialPortLock::isHeld(m_emu->devicePath()));
+        // The killed holder's exclusive mode outlives it while the line is
+        // open elsewhere (here the emulator has it; on a real line the last
+        // close drops it): the line stays shut until the mode goes.
+        QVERIFY(!port.open());
+        const QByteArray path = m_emu->devicePath().toLocal8Bit();
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(fd >= 0);
+        QVERIFY(LineHolder::exclusiveModeSet(fd));
+        QCOMPARE(ioctl(fd, TIOCNXCL), 0);
+        ::close(fd);
+    } else {
+        holder.write("\n");
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        QCOMPARE(holder.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(holder.exitCode(), 0);
+        QVERIFY(!QFile::exists(file));
+    }
+    QVERIFY(port.open());
+    QCOMPARE(LineHolder::fileBytes(file), ownPid());
+    port.close();
+    QVERIFY(!QFile::exists(file));
+}
+
+// Where no lock file can be made the line opens all the same, and the
+// other checks still keep a held line out.
+void TestSerialPort::lockFolderWithoutFiles()
+{
+    LockDirKept kept;
+    QTemporaryDir dir;
+    CSerialPortLock::setLockDir(dir.filePath("missing"));
+    CWinSerialPort port;
+    port.setPort(3);
+    QVERIFY(port.open());
+    QVERIFY(!QFileInfo::exists(dir.filePath("missing")));
+    port.close();
+
+    LineHolder holder(LineHolder::Exclusive, m_emu->devicePath());
+    QVERIFY(holder.isValid());
+    QVERIFY(!port.open());
+    QVERIFY(holder.leftAsItWas());
+}
+
+// The port sets the line's exclusive mode while open and clears it on
+// close, since it was the one that set it.
+void TestSerialPort::ownExclusiveModeCleared()
+{
+    const QByteArray path = m_emu->devicePath().toLocal8Bit();
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    CWinSerialPort port;
+    port.setPort(3);
+    QVERIFY(port.open());
+    QVERIFY(LineHolder::exclusiveModeSet(fd));
+    port.close();
+    QVERIFY(!LineHolder::exclusiveModeSet(fd));
+    ::close(fd);
+}
+
+// Finding out whether a port is free takes nothing and changes none of its
+// settings; opening it for use sets the line up.
+void TestSerialPort::availabilityLeavesLineAlone()
+{
+    LineHolder setup(LineHolder::Open, m_emu->devicePath());
+    QVERIFY(setup.isValid());
+
+    CWinSerialPort port;
+    port.setPort(3);
+    QVERIFY(port.isAvailable());
+    QVERIFY(port.isAvailable());
+    QVERIFY(setup.leftAsItWas());
+    QVERIFY(!QFile::exists(setup.lockFile));
+    QVERIFY(!LineHolder::exclusiveModeSet(setup.fd));
+
+    QVERIFY(port.open());
+    termios now {};
+    QCOMPARE(tcgetattr(setup.fd, &now), 0);
+    QCOMPARE(cfgetispeed(&now), speed_t(B38400));
+    QVERIFY(!(now.c_lflag & (ICANON | ECHO)));
+    QCOMPARE(now.c_cflag & (CSIZE | PARENB), tcflag_t(CS8));
+}
+
+void TestSerialPort::numbersStayWithTheirDevices()
+{
+    CUnitEmulator::clearRoutes();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    CSerialPortNames::setDeviceDir(dir.path());
+    touch(dir.filePath("ttyS0"));
+    touch(dir.filePath("ttyUSB1"));
+    QCOMPARE(CSerialPortNames::deviceForPort(1), dir.filePath("ttyUSB1"));
+    QCOMPARE(CSerialPortNames::deviceForPort(2), dir.filePath("ttyS0"));
+    QVERIFY(CSerialPortNames::deviceForPort(3).isEmpty());
+
+    // One unplugged, two new ones: these come after the numbers given.
+    QVERIFY(QFile::remove(dir.filePath("ttyUSB1")));
+    touch(dir.filePath("ttyACM0"));
+    touch(dir.filePath("ttyUSB0"));
+    QVERIFY(CSerialPortNames::deviceForPort(1).isEmpty());
+    QCOMPARE(CSerialPortNames::deviceForPort(2), dir.filePath("ttyS0"));
+    QCOMPARE(CSerialPortNames::deviceForPort(3), dir.filePath("ttyUSB0"));
+    QCOMPARE(CSerialPortNames::deviceForPort(4), dir.filePath("ttyACM0"));
+
+    // Back again: its old number.
+    touch(dir.filePath("ttyUSB1"));
+    QCOMPARE(CSerialPortNames::deviceForPort(1), dir.filePath("ttyUSB1"));
+    QCOMPARE(CSerialPortNames::deviceForPort(3), dir.filePath("ttyUSB0"));
+    QVERIFY(CSerialPortNames::deviceForPort(5).isEmpty());
+
+    // A folder of its own numbers afresh.
+    QTemporaryDir other;
+    touch(other.filePath("ttyS7"));
+    CSerialPortNames::setDeviceDir(other.path());
+    QCOMPARE(CSerialPortNames::deviceForPort(1), other.filePath("ttyS7"));
+    CSerialPortNames::setDeviceDir("/dev");
 }
 
 QTEST_GUILESS_MAIN(TestSerialPort)

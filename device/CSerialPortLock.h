@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+// The lock file that serial programs share to keep out of each other's
+// lines: LCK..<name> in the lock folder, holding the owner's PID as ten
+// ASCII characters and a newline (a binary PID is understood too). A lock
+// whose owner is gone is stale and is taken over. Every lock file this
+// process made is removed when its port closes, and at the latest when the
+// process exits.
+class CSerialPortLock
+{
+public:
+    CSerialPortLock() = default;
+    ~CSerialPortLock();
+
+    CSerialPortLock(const CSerialPortLock &) = delete;
+    CSerialPortLock &operator=(const CSerialPortLock &) = delete;
+
+    // Takes the lock of the device at devicePath. False when another
+    // program or another port of this process holds it. Where the lock
+    // folder cannot take a file the line goes unlocked: true.
+    bool acquire(const QString &devicePath);
+    // Removes the lock file that acquire made, if it still names us.
+    void release();
+    // The lock file held, or an empty string.
+    QString file() const;
+
+    // True when a live owner other than this port holds the device's lock.
+    static bool isHeld(const QString &devicePath);
+    // LCK..<name>, where name is the device's path below /dev with '/'
+    // turned into '_' (ttyUSB0, pts_3), after symlinks are followed.
+    static QString lockFileFor(const QString &devicePath);
+
+    static QString systemLockDir();
+    // The folder for lock files; tests point it at a folder of their own.
+    static void setLockDir(const QString &dir);
+    static QString lockDir();
+
+private:
+    QString m_file;
+};

@@ -507,10 +507,13 @@ void TestProtocol::noAnswerUsesEveryAttempt()
     startProtocol();
     m_emu->setAnswering(false);
     const int tries = 3;
-    // How many attempts had reached the unit when the message was reported.
-    std::atomic<int> requestsAtReport {-1};
+    // Whether every attempt had gone out when the message was reported: the
+    // report holds the worker, so no attempt can follow it meanwhile.
+    std::atomic<bool> allSentAtReport {false};
     CUnitEmulator *emu = m_emu.get();
-    m_rec->hook = [&, emu](ProtocolMessage *) { requestsAtReport = emu->requestCount(); };
+    m_rec->hook = [&, emu](ProtocolMessage *) {
+        allSentAtReport = emu->waitForRequests(tries, Timeout);
+    };
     m_protocol->sendMessage(makeMessage(CommandCode::Probe, {}, 0, 100, tries));
     QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 1, Timeout);
     QVERIFY(m_protocol->wait(Timeout));
@@ -519,9 +522,9 @@ void TestProtocol::noAnswerUsesEveryAttempt()
     // Every attempt went out as the same whole frame, one after another,
     // and the failure was reported only after the last of them.
     const QByteArray frame = bytes({0xF1, 0x21, 0x4A, 0x01, 0x01, 0x00, 0x6D, 0xF7});
+    QVERIFY(allSentAtReport.load());
     QCOMPARE(m_emu->received(), frame + frame + frame);
     QCOMPARE(m_emu->badFrames(), 0);
-    QCOMPARE(requestsAtReport.load(), tries);
     QCOMPARE(m_emu->requestCount(), tries);
 }
 

@@ -233,7 +233,7 @@ void TestRemoteDevice::onlineMessages()
         rig.dev.model()->setConnected(1);
     op(rig.dev);
     QVERIFY(rig.settle());
-    QCOMPARE(rig.emu.requestCount(cmd), tries);
+    QCOMPARE(rig.requestsSeen(cmd, tries), tries);
     QCOMPARE(rig.log.count(), 1);
     QVERIFY(rig.log.all().first().failed);
 }
@@ -372,7 +372,7 @@ void TestRemoteDevice::connectFailsOnSilentUnit()
     QCOMPARE(rig.obs.enables, (QList<int>{0, 1}));
     QVERIFY(rig.dev.isLevelPollEnabled());
     // The state request was tried twice; the chain ran once.
-    QCOMPARE(rig.emu.requestCount(CC::GetState), 2);
+    QCOMPARE(rig.requestsSeen(CC::GetState, 2), 2);
     QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), 0);
 }
 
@@ -405,7 +405,7 @@ void TestRemoteDevice::connectFailsMidwayLeavesImage()
     QVERIFY(!rig.seen(46));
     QCOMPARE(rig.status.texts.last(), QString("Device Connect Failed!"));
     QCOMPARE(rig.status.texts.at(rig.status.texts.size() - 2), QString("Read Program Data 42%"));
-    QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), 10 + 5);
+    QCOMPARE(rig.requestsSeen(CC::ReadProgBlock, 10 + 5), 10 + 5);
     QCOMPARE(rig.obs.enables.last(), 1);
 }
 
@@ -427,7 +427,7 @@ void TestRemoteDevice::staleBlockReplyIsNotTaken()
     // so the job fails at block 0 and nothing reaches the image.
     QVERIFY(rig.seen(45, 0, 0));
     QCOMPARE(imageRecord(rig.dev, 0), prog0);
-    QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), 5);
+    QCOMPARE(rig.requestsSeen(CC::ReadProgBlock, 5), 5);
 
     // Without the stray frame the same unit connects.
     rig.emu.setNoise(QByteArray());
@@ -470,7 +470,7 @@ void TestRemoteDevice::renameShowsProgress()
     QVERIFY(rig.settle());
     QCOMPARE(rig.status.texts, texts);
     QVERIFY(rig.obs.enables.isEmpty());
-    QCOMPARE(rig.emu.requestCount(CC::SetProgName), answering ? 1 : 2);
+    QCOMPARE(rig.requestsSeen(CC::SetProgName, answering ? 1 : 2), answering ? 1 : 2);
     const QList<CUnitEmulator::Request> wire = rig.emu.requests();
     QCOMPARE(wire.first().data, char(prog) + QByteArray(name, 16));
 }

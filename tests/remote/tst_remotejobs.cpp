@@ -216,7 +216,7 @@ void TestRemoteJobs::uploadOne()
     QCOMPARE(rig.obs.calls.last(), Call(48, 4, 0));
     if (fail) {
         QCOMPARE(rig.status.texts.last(), QString("Read Program 4 From File Failed!"));
-        QCOMPARE(rig.emu.requestCount(CC::WriteProgBlock), 2 * (7 + 5));
+        QCOMPARE(rig.requestsSeen(CC::WriteProgBlock, 2 * (7 + 5)), 2 * (7 + 5));
     } else {
         QCOMPARE(rig.status.texts.first(), QString("Write Program 4 Data 3%"));
         QCOMPARE(rig.status.texts.at(25), QString("Write Program 4 Data 100%"));
@@ -257,7 +257,7 @@ void TestRemoteJobs::uploadAll()
     QVERIFY(endedLongOperation(rig));
     if (fail) {
         QCOMPARE(rig.status.texts.last(), QString("Read All Programs From File Failed!"));
-        QCOMPARE(rig.emu.requestCount(CC::WriteProgBlock), 5 * 5);   // five runs
+        QCOMPARE(rig.requestsSeen(CC::WriteProgBlock, 5 * 5), 5 * 5);   // five runs
     } else {
         QCOMPARE(rig.status.texts.last(), QString("Read All Programs From File Finished."));
         QByteArray unit;
@@ -385,7 +385,7 @@ void TestRemoteJobs::downloadAll()
         QCOMPARE(rig.obs.calls.last(), Call(51, 0, 0));
         QCOMPARE(rig.status.texts.last(), QString("Write All Programs to File Failed!"));
         // One run: the job ends at the member that failed.
-        QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), 8 * 26 + 3 + 5);
+        QCOMPARE(rig.requestsSeen(CC::ReadProgBlock, 8 * 26 + 3 + 5), 8 * 26 + 3 + 5);
     } else {
         QCOMPARE(fileBytes(path), unit);
         QCOMPARE(rig.obs.calls.last(), Call(51, 1, 0));
@@ -621,7 +621,7 @@ void TestRemoteJobs::disconnect()
     QCOMPARE(rig.status.texts, QStringList{"Disconnected!"});
     QCOMPARE(rig.obs.enables, (QList<int>{0, 1}));
     QVERIFY(!rig.dev.isLevelPollEnabled());
-    QCOMPARE(rig.emu.requestCount(CC::Disconnect), silent ? 5 : 1);
+    QCOMPARE(rig.requestsSeen(CC::Disconnect, silent ? 5 : 1), silent ? 5 : 1);
 }
 
 void TestRemoteJobs::disconnectOnExit()

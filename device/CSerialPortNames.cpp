@@ -56,7 +56,14 @@ QString CSerialPortNames::deviceForPort(int n)
         return QString();
     if (resolver)
         return resolver(n);
-    const QStringList devices = devicesIn(QStringLiteral("/dev"));
+    return deviceForPort(n, QStringLiteral("/dev"));
+}
+
+QString CSerialPortNames::deviceForPort(int n, const QString &dir)
+{
+    if (n < FirstPort || n > LastPort)
+        return QString();
+    const QStringList devices = devicesIn(dir);
     return n <= devices.size() ? devices.at(n - 1) : QString();
 }
 

@@ -16,6 +16,8 @@ public:
 
     // Device path for port n, or an empty string when there is none.
     static QString deviceForPort(int n);
+    // The same among the devices found in dir, without the resolver.
+    static QString deviceForPort(int n, const QString &dir);
 
     // The ordered device list found in dir (normally "/dev").
     static QStringList devicesIn(const QString &dir);

@@ -507,10 +507,10 @@ void TestRemoteDevice::lockPasswordIsWiped()
     ProtocolMessage rename {};
     rename.cmd = CC::SetProgName;
     rename.len = 17;
-    memcpy(rename.data, "\x03pw09 Hall      ", 17);
+    memcpy(rename.data, "\x03Main Hall PA    ", 17);
     const ProtocolOutcome fromRename = ProtocolOutcome::from(rename);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(fromRename.data), 17),
-             QByteArray("\x03pw09 Hall      ", 17));
+             QByteArray("\x03Main Hall PA    ", 17));
 }
 
 void TestRemoteDevice::everyMessageReleasedOnce()

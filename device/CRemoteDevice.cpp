@@ -644,9 +644,9 @@ void CRemoteDevice::onProtocolEvent(ProtocolMessage *msg)
 {
     ProtocolOutcome outcome = ProtocolOutcome::from(*msg);
     if (msg->cmd == CC::Lock) {
-        // The password has done its work: keep it nowhere.
+        // The password has done its work: keep it nowhere (the outcome
+        // never took a copy).
         wipe(msg->data + 1, Limits::PasswordLength);
-        wipe(outcome.data + 1, Limits::PasswordLength);
     }
     QMetaObject::invokeMethod(
         &m_guiContext, [this, outcome]() { applyOutcome(outcome); }, Qt::QueuedConnection);

@@ -99,12 +99,12 @@ private slots:
     void imagesCentred();
     void emptyRangeDrawsCapUnturned();
 
-    void wheelAsAbstractSlider_data();
-    void wheelAsAbstractSlider();
+    void wheelTurnsKnob_data();
+    void wheelTurnsKnob();
     void touchpadScrollTurnsOnlyByItsMovement_data();
     void touchpadScrollTurnsOnlyByItsMovement();
-    void keysAsAbstractSlider_data();
-    void keysAsAbstractSlider();
+    void keysTurnKnob_data();
+    void keysTurnKnob();
     void takesFocusOnClickOnly();
 };
 
@@ -392,50 +392,66 @@ void TestRotarySlider::emptyRangeDrawsCapUnturned()
     QVERIFY(std::abs(markAngle(mark, QPointF(25, 25)) - 270.0) < 2.0);
 }
 
-void TestRotarySlider::wheelAsAbstractSlider_data()
+// What a user of the knob sees after turning the wheel over it: the value,
+// the cap drawn at the matching angle, and one valueChanged per step that
+// changed the value (range 0..394, single step 1, page step 10, three
+// lines per notch).
+void TestRotarySlider::wheelTurnsKnob_data()
 {
-    QTest::addColumn<Qt::Orientation>("orientation");
+    QTest::addColumn<int>("start");
     QTest::addColumn<QPoint>("angleDelta");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<int>("notches");
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<double>("angle");
 
-    QTest::newRow("up") << Qt::Vertical << QPoint(0, 120) << Qt::KeyboardModifiers() << 1;
-    QTest::newRow("down twice") << Qt::Vertical << QPoint(0, -120) << Qt::KeyboardModifiers() << 2;
-    QTest::newRow("horizontal knob") << Qt::Horizontal << QPoint(0, 120)
-                                     << Qt::KeyboardModifiers() << 3;
-    QTest::newRow("sideways wheel") << Qt::Vertical << QPoint(-120, 0)
-                                    << Qt::KeyboardModifiers() << 1;
-    QTest::newRow("page with control") << Qt::Vertical << QPoint(0, 120)
-                                       << Qt::KeyboardModifiers(Qt::ControlModifier) << 1;
-    QTest::newRow("fine steps") << Qt::Vertical << QPoint(0, 40) << Qt::KeyboardModifiers() << 6;
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("one notch up") << 200 << QPoint(0, 120) << none << 1 << QList<int>{203}
+                                  << 139.11;
+    QTest::newRow("two notches down") << 200 << QPoint(0, -120) << none << 2
+                                      << QList<int>{197, 194} << 132.94;
+    QTest::newRow("sideways wheel") << 200 << QPoint(-120, 0) << none << 1 << QList<int>{203}
+                                    << 139.11;
+    QTest::newRow("a page with control") << 200 << QPoint(0, 120)
+                                         << Qt::KeyboardModifiers(Qt::ControlModifier) << 1
+                                         << QList<int>{210} << 143.91;
+    QTest::newRow("stops at the maximum") << 393 << QPoint(0, 120) << none << 2
+                                          << QList<int>{394} << 270.0;
+    QTest::newRow("stops at the minimum") << 1 << QPoint(0, -120) << none << 3 << QList<int>{0}
+                                          << 0.0;
 }
 
-void TestRotarySlider::wheelAsAbstractSlider()
+void TestRotarySlider::wheelTurnsKnob()
 {
-    QFETCH(Qt::Orientation, orientation);
+    QFETCH(int, start);
     QFETCH(QPoint, angleDelta);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(int, notches);
+    QFETCH(QList<int>, values);
+    QFETCH(double, angle);
 
-    Knob k(0, 394, 200);
-    k.knob->setOrientation(orientation);
+    Knob k(0, 394, start);
     k.show();
-    QAbstractSlider reference;
-    reference.setOrientation(orientation);
-    reference.setRange(0, 394);
-    reference.setValue(200);
-
     QSignalSpy changed(k.knob, &QAbstractSlider::valueChanged);
+    QSignalSpy moved(k.knob, &QAbstractSlider::sliderMoved);
     for (int i = 0; i < notches; ++i) {
-        for (QWidget *w : {static_cast<QWidget *>(k.knob), static_cast<QWidget *>(&reference)}) {
-            QWheelEvent e(QPointF(25, 25), w->mapToGlobal(QPointF(25, 25)), QPoint(), angleDelta,
-                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(w, &e);
-        }
+        QWheelEvent e(QPointF(25, 25), k.knob->mapToGlobal(QPointF(25, 25)), QPoint(), angleDelta,
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(k.knob, &e);
     }
-    QVERIFY(reference.value() != 200); // the case does turn the slider
-    QCOMPARE(k.knob->value(), reference.value());
-    QVERIFY(!changed.isEmpty());
+    QCOMPARE(k.knob->value(), values.last());
+    QList<int> seen;
+    for (const QList<QVariant> &args : std::as_const(changed))
+        seen << args.first().toInt();
+    QCOMPARE(seen, values);
+    QCOMPARE(moved.count(), 0);   // no drag: the knob was never held down
+
+    QPointF mark;
+    QVERIFY(markCentre(grabbed(*k.knob), &mark));
+    const double drawn = markAngle(mark, QPointF(25, 25));
+    double diff = std::abs(drawn - angle);
+    diff = std::min(diff, 360.0 - diff);
+    QVERIFY2(diff < 2.0, qPrintable(QStringLiteral("mark at %1 degrees").arg(drawn)));
 }
 
 // Begin and end of a touchpad scroll carry no movement and turn nothing.
@@ -467,32 +483,39 @@ void TestRotarySlider::touchpadScrollTurnsOnlyByItsMovement()
     QCOMPARE(changed.count(), delta == 0 ? 0 : 1);
 }
 
-void TestRotarySlider::keysAsAbstractSlider_data()
+void TestRotarySlider::keysTurnKnob_data()
 {
     QTest::addColumn<int>("key");
-    QTest::newRow("up") << int(Qt::Key_Up);
-    QTest::newRow("down") << int(Qt::Key_Down);
-    QTest::newRow("page up") << int(Qt::Key_PageUp);
-    QTest::newRow("page down") << int(Qt::Key_PageDown);
-    QTest::newRow("home") << int(Qt::Key_Home);
-    QTest::newRow("end") << int(Qt::Key_End);
+    QTest::addColumn<int>("value");
+    QTest::addColumn<double>("angle");
+    QTest::newRow("up") << int(Qt::Key_Up) << 201 << 137.74;
+    QTest::newRow("down") << int(Qt::Key_Down) << 199 << 136.37;
+    QTest::newRow("page up") << int(Qt::Key_PageUp) << 210 << 143.91;
+    QTest::newRow("page down") << int(Qt::Key_PageDown) << 190 << 130.20;
+    QTest::newRow("home") << int(Qt::Key_Home) << 0 << 0.0;
+    QTest::newRow("end") << int(Qt::Key_End) << 394 << 270.0;
 }
 
-void TestRotarySlider::keysAsAbstractSlider()
+// A key press on the focused knob: value, angle drawn and one valueChanged.
+void TestRotarySlider::keysTurnKnob()
 {
     QFETCH(int, key);
+    QFETCH(int, value);
+    QFETCH(double, angle);
 
     Knob k(0, 394, 200);
-    k.knob->setOrientation(Qt::Vertical);
-    QAbstractSlider reference;
-    reference.setOrientation(Qt::Vertical);
-    reference.setRange(0, 394);
-    reference.setValue(200);
-
+    QSignalSpy changed(k.knob, &QAbstractSlider::valueChanged);
     QTest::keyClick(k.knob, Qt::Key(key));
-    QTest::keyClick(&reference, Qt::Key(key));
-    QVERIFY(reference.value() != 200);
-    QCOMPARE(k.knob->value(), reference.value());
+    QCOMPARE(k.knob->value(), value);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toInt(), value);
+
+    QPointF mark;
+    QVERIFY(markCentre(grabbed(*k.knob), &mark));
+    const double drawn = markAngle(mark, QPointF(25, 25));
+    double diff = std::abs(drawn - angle);
+    diff = std::min(diff, 360.0 - diff);
+    QVERIFY2(diff < 2.0, qPrintable(QStringLiteral("mark at %1 degrees").arg(drawn)));
 }
 
 void TestRotarySlider::takesFocusOnClickOnly()

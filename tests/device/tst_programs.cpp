@@ -561,17 +561,21 @@ void TestPrograms::failedReads_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<qint64>("failedBlockStart");
+    QTest::addColumn<bool>("blockRefusedAgain");
 
+    // A short file is completed behind the device's back after the failure,
+    // so that the next block read succeeds and shows where it started; a
+    // foreign block is refused again when it is read again.
     QByteArray valid(416, '\x11');
-    QTest::newRow("empty") << QByteArray() << qint64(0);
-    QTest::newRow("100 bytes") << valid.left(100) << qint64(96);
-    QTest::newRow("415 bytes") << valid.left(415) << qint64(400);
+    QTest::newRow("empty") << QByteArray() << qint64(0) << false;
+    QTest::newRow("100 bytes") << valid.left(100) << qint64(96) << false;
+    QTest::newRow("415 bytes") << valid.left(415) << qint64(400) << false;
     QByteArray high = valid;
     high[250] = char(0x80);
-    QTest::newRow("high byte in block 15") << high << qint64(240);
+    QTest::newRow("high byte in block 15") << high << qint64(240) << true;
     QByteArray frame = valid;
     frame[0] = char(0xF1);
-    QTest::newRow("start byte in block 0") << frame << qint64(0);
+    QTest::newRow("start byte in block 0") << frame << qint64(0) << true;
 }
 
 // A short or foreign file fails as a whole: the record stays as it was and
@@ -580,6 +584,7 @@ void TestPrograms::failedReads()
 {
     QFETCH(QByteArray, content);
     QFETCH(qint64, failedBlockStart);
+    QFETCH(bool, blockRefusedAgain);
 
     QTemporaryDir dir;
     const QString file = dir.filePath("bad.pro");
@@ -597,16 +602,24 @@ void TestPrograms::failedReads()
     QCOMPARE(obs.calls, QList<Call>{Call(48, 0, 0)});
     QCOMPARE(record(dev, 3), before);
 
-    // The file position is where the failing block starts: another attempt
-    // at a single block reads from there.
-    unsigned char probe[16];
-    dev.progBlock(3, 0, probe);
-    const bool more = dev.readBlockFromFile(17, 0);
-    const qint64 remaining = content.size() - failedBlockStart;
-    const bool sevenBit = !content.mid(int(failedBlockStart), 16).contains(char(0x80))
-                          && !content.mid(int(failedBlockStart), 16).contains(char(0xF1));
-    QCOMPARE(more, remaining >= 16 && sevenBit);
+    // The next block read starts where the failing block starts.
+    const QByteArray tail = content.mid(int(failedBlockStart), 16);
+    const QByteArray fill(16 - tail.size(), '\x22');
+    if (!fill.isEmpty()) {
+        QFile grow(file);
+        QVERIFY(grow.open(QIODevice::Append));
+        QCOMPARE(grow.write(fill + QByteArray(32, '\x33')), qint64(fill.size() + 32));
+    }
+    const QByteArray spareBefore = block(dev, 17, 0);
+    const bool read = dev.readBlockFromFile(17, 0);
     dev.closeProgFile();
+    if (blockRefusedAgain) {
+        QVERIFY(!read);
+        QCOMPARE(block(dev, 17, 0), spareBefore);
+    } else {
+        QVERIFY(read);
+        QCOMPARE(block(dev, 17, 0), tail + fill);
+    }
 }
 
 void TestPrograms::readAllFromOneProgramFile()
@@ -669,10 +682,14 @@ void TestPrograms::secondOpenRefused()
     QCOMPARE(readFile(first), record(dev, 1));
     QVERIFY(!QFile::exists(second));
 
-    // After closing, a new file opens again.
-    QVERIFY(dev.openProgFile(wide(second).c_str(), 0) == false);
-    QVERIFY(dev.openProgFile(wide(first).c_str(), 0));
+    // After closing, another file opens: the path refused before now takes
+    // a write of its own.
+    dev.storeProg(2, "Second program  ");
+    QVERIFY(dev.openProgFile(wide(second).c_str(), 1));
+    QVERIFY(dev.writeProgToFile(2));
     dev.closeProgFile();
+    QCOMPARE(readFile(second), record(dev, 2));
+    QCOMPARE(readFile(first), record(dev, 1));
 }
 
 // A write that fails part way leaves the existing file as it was and is

@@ -160,6 +160,8 @@ private slots:
     void answeredAtAttempt_data();
     void answeredAtAttempt();
     void noAnswerUsesEveryAttempt();
+    void staleReplyDrainedBeforeSending_data();
+    void staleReplyDrainedBeforeSending();
     void closedPortFailsAtOnce_data();
     void closedPortFailsAtOnce();
     void zeroTriesSendsNothing();
@@ -505,22 +507,56 @@ void TestProtocol::noAnswerUsesEveryAttempt()
     startProtocol();
     m_emu->setAnswering(false);
     const int tries = 3;
-    const int waitMs = 100;
-    QElapsedTimer timer;
-    timer.start();
-    m_protocol->sendMessage(makeMessage(CommandCode::Probe, {}, 0, waitMs, tries));
+    // Whether every attempt had gone out when the message was reported: the
+    // report holds the worker, so no attempt can follow it meanwhile.
+    std::atomic<bool> allSentAtReport {false};
+    CUnitEmulator *emu = m_emu.get();
+    m_rec->hook = [&, emu](ProtocolMessage *) {
+        allSentAtReport = emu->waitForRequests(tries, Timeout);
+    };
+    m_protocol->sendMessage(makeMessage(CommandCode::Probe, {}, 0, 100, tries));
     QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 1, Timeout);
-    const qint64 elapsed = timer.elapsed();
+    QVERIFY(m_protocol->wait(Timeout));
 
     QVERIFY(m_rec->all().first().failed);
-    const auto reqs = m_emu->requests();
-    QCOMPARE(reqs.size(), tries);
-    // Each attempt slept its full wait before the next frame went out, and
-    // the last one before the report.
-    for (int i = 1; i < reqs.size(); ++i)
-        QVERIFY2(reqs[i].atMs - reqs[i - 1].atMs >= waitMs / 2,
-                 qPrintable(QString("gap %1 ms").arg(reqs[i].atMs - reqs[i - 1].atMs)));
-    QVERIFY(elapsed >= tries * waitMs);
+    // Every attempt went out as the same whole frame, one after another,
+    // and the failure was reported only after the last of them.
+    const QByteArray frame = bytes({0xF1, 0x21, 0x4A, 0x01, 0x01, 0x00, 0x6D, 0xF7});
+    QVERIFY(allSentAtReport.load());
+    QCOMPARE(m_emu->received(), frame + frame + frame);
+    QCOMPARE(m_emu->badFrames(), 0);
+    QCOMPARE(m_emu->requestCount(), tries);
+}
+
+void TestProtocol::staleReplyDrainedBeforeSending_data()
+{
+    QTest::addColumn<bool>("answering");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("no unit: the stale frame is no answer") << false << true;
+    QTest::newRow("the unit's own answer is taken") << true << false;
+}
+
+// A complete reply that was already waiting on the line before the request
+// went out (a late answer to something earlier) is dropped, not taken as
+// the answer to the request.
+void TestProtocol::staleReplyDrainedBeforeSending()
+{
+    QFETCH(bool, answering);
+    QFETCH(bool, failed);
+    startProtocol();
+    m_emu->setAnswering(answering);
+    const QByteArray staleState = bytes({4, 0, 0, 0});
+    const QByteArray stale = CUnitEmulator::replyFrame(1, CommandCode::GetState, staleState);
+    m_emu->sendRaw(stale);
+    QTRY_COMPARE_WITH_TIMEOUT(m_port->bytesWaiting(), int(stale.size()), Timeout);
+
+    m_protocol->sendMessage(makeMessage(CommandCode::GetState, {}, 4, 100, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 1, Timeout);
+    const auto r = m_rec->all().first();
+    QCOMPARE(r.failed, failed);
+    QCOMPARE(m_emu->requestCount(CommandCode::GetState), 1);
+    if (!failed)
+        QCOMPARE(r.reply, bytes({3, 1, 0, 0}));
 }
 
 void TestProtocol::closedPortFailsAtOnce_data()
@@ -822,19 +858,46 @@ void TestProtocol::portClosedAndRenumberedWhileSending()
 {
     startProtocol();
     const int count = 30;
+    std::atomic<int> flips {0};
+    // The number of flips made by the time of each report.
+    std::mutex flipsMutex;
+    QList<int> flipsAtReport;
+    m_rec->hook = [&](ProtocolMessage *) {
+        const int seen = flips.load();
+        {
+            std::lock_guard<std::mutex> lock(flipsMutex);
+            flipsAtReport.append(seen);
+        }
+        // Half way through, hold the worker until the port has changed
+        // hands twice more, so that flips fall between reports.
+        if (m_rec->count() == count / 2) {
+            QElapsedTimer t;
+            t.start();
+            while (flips.load() < seen + 2 && t.elapsed() < Timeout)
+                std::this_thread::yield();
+        }
+    };
     for (int i = 0; i < count; ++i)
         m_protocol->sendMessage(makeMessage(CommandCode::Probe, {}, 0, 2, 3));
-    int flips = 0;
-    while (m_rec->count() < count && flips < 100000) {
+    while (m_rec->count() < count && flips.load() < 100000) {
         m_port->close();
-        m_port->setPort(flips % 2 ? Port : Port + 1);
+        m_port->setPort(flips.load() % 2 ? Port : Port + 1);
         m_port->open();
         ++flips;
         QCoreApplication::processEvents();
     }
     QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), count, Timeout);
     QVERIFY(m_protocol->wait(Timeout));
-    QVERIFY(flips > 0);
+    m_rec->hook = nullptr;
+
+    // Every message was reported once, and the port was closed and
+    // renumbered between the first report and the last.
+    std::lock_guard<std::mutex> lock(flipsMutex);
+    QCOMPARE(flipsAtReport.size(), count);
+    QVERIFY2(flipsAtReport.last() > flipsAtReport.first(),
+             qPrintable(QStringLiteral("flips at the reports: %1 .. %2")
+                            .arg(flipsAtReport.first())
+                            .arg(flipsAtReport.last())));
 }
 
 QTEST_GUILESS_MAIN(TestProtocol)

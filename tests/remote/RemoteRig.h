@@ -140,6 +140,15 @@ struct RemoteRig
         return false;
     }
 
+    // Requests of cmd the unit has seen, once it has seen `expected` of
+    // them or the time-out has passed: an unanswered last attempt may still
+    // be on its way to the unit when the protocol has gone idle.
+    int requestsSeen(int cmd, int expected) const
+    {
+        emu.waitForRequests(expected, Timeout, cmd);
+        return emu.requestCount(cmd);
+    }
+
     void clearLogs()
     {
         obs.calls.clear();

@@ -26,6 +26,9 @@ private slots:
     void connectFailsMidwayLeavesImage();
     void staleBlockReplyIsNotTaken();
 
+    void renameShowsProgress_data();
+    void renameShowsProgress();
+
     void lockPasswordIsWiped();
     void everyMessageReleasedOnce();
     void noProtocolEndsLongOperations_data();
@@ -201,7 +204,6 @@ void TestRemoteDevice::onlineMessages()
     RemoteRig rig;
     before(rig.dev);
     rig.dev.model()->setConnected(1);
-    const bool pollBefore = rig.dev.isLevelPollEnabled();
 
     op(rig.dev);
     QVERIFY(rig.settle());
@@ -233,10 +235,9 @@ void TestRemoteDevice::onlineMessages()
         rig.dev.model()->setConnected(1);
     op(rig.dev);
     QVERIFY(rig.settle());
-    QCOMPARE(rig.emu.requestCount(cmd), tries);
+    QCOMPARE(rig.requestsSeen(cmd, tries), tries);
     QCOMPARE(rig.log.count(), 1);
     QVERIFY(rig.log.all().first().failed);
-    Q_UNUSED(pollBefore);
 }
 
 void TestRemoteDevice::eqPointChangesImageOnly()
@@ -373,7 +374,7 @@ void TestRemoteDevice::connectFailsOnSilentUnit()
     QCOMPARE(rig.obs.enables, (QList<int>{0, 1}));
     QVERIFY(rig.dev.isLevelPollEnabled());
     // The state request was tried twice; the chain ran once.
-    QCOMPARE(rig.emu.requestCount(CC::GetState), 2);
+    QCOMPARE(rig.requestsSeen(CC::GetState, 2), 2);
     QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), 0);
 }
 
@@ -406,7 +407,7 @@ void TestRemoteDevice::connectFailsMidwayLeavesImage()
     QVERIFY(!rig.seen(46));
     QCOMPARE(rig.status.texts.last(), QString("Device Connect Failed!"));
     QCOMPARE(rig.status.texts.at(rig.status.texts.size() - 2), QString("Read Program Data 42%"));
-    QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), 10 + 5);
+    QCOMPARE(rig.requestsSeen(CC::ReadProgBlock, 10 + 5), 10 + 5);
     QCOMPARE(rig.obs.enables.last(), 1);
 }
 
@@ -428,7 +429,7 @@ void TestRemoteDevice::staleBlockReplyIsNotTaken()
     // so the job fails at block 0 and nothing reaches the image.
     QVERIFY(rig.seen(45, 0, 0));
     QCOMPARE(imageRecord(rig.dev, 0), prog0);
-    QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), 5);
+    QCOMPARE(rig.requestsSeen(CC::ReadProgBlock, 5), 5);
 
     // Without the stray frame the same unit connects.
     rig.emu.setNoise(QByteArray());
@@ -437,18 +438,81 @@ void TestRemoteDevice::staleBlockReplyIsNotTaken()
     QCOMPARE(imageRecord(rig.dev, 0), bytes(live));
 }
 
+void TestRemoteDevice::renameShowsProgress_data()
+{
+    QTest::addColumn<int>("prog");
+    QTest::addColumn<bool>("answering");
+    QTest::addColumn<QStringList>("texts");
+
+    const QStringList three{"Set Program 3 Name. Please wait......", "Set Program 3 Name Finished"};
+    QTest::newRow("program 3") << 3 << true << three;
+    QTest::newRow("program 3, no answer") << 3 << false << three;
+    QTest::newRow("program 16")
+        << 16 << true
+        << QStringList{"Set Program 16 Name. Please wait......", "Set Program 16 Name Finished"};
+    QTest::newRow("program 0 shows nothing") << 0 << true << QStringList();
+}
+
+// Online renaming shows its start text at once and its end text when the
+// unit's reply has been handled; it blocks nothing.
+void TestRemoteDevice::renameShowsProgress()
+{
+    QFETCH(int, prog);
+    QFETCH(bool, answering);
+    QFETCH(QStringList, texts);
+
+    RemoteRig rig;
+    QVERIFY(rig.connectUnit());
+    rig.emu.setAnswering(answering);
+    const char name[] = "Renamed Hall    ";
+
+    rig.dev.setProgName(prog, name);
+    QCOMPARE(rig.status.texts, texts.mid(0, 1));
+    QVERIFY(rig.seen(CC::SetProgName, prog, 0));   // the image took the name already
+    QVERIFY(rig.settle());
+    QCOMPARE(rig.status.texts, texts);
+    QVERIFY(rig.obs.enables.isEmpty());
+    QCOMPARE(rig.requestsSeen(CC::SetProgName, answering ? 1 : 2), answering ? 1 : 2);
+    const QList<CUnitEmulator::Request> wire = rig.emu.requests();
+    QCOMPARE(wire.first().data, char(prog) + QByteArray(name, 16));
+}
+
 void TestRemoteDevice::lockPasswordIsWiped()
 {
     RemoteRig rig;
     rig.dev.model()->setConnected(1);
     rig.dev.setLockType(1, "s3cr");
     QVERIFY(rig.settle());
-    QCOMPARE(rig.emu.password(), QByteArray("s3cr"));
+    // Compared, never printed.
+    QVERIFY(rig.emu.password() == QByteArray("s3cr"));
     QCOMPARE(rig.emu.lockType(), quint8(1));
     const ProtocolMessage m = rig.log.all().first();
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(m.data + 1), 4), QByteArray(4, '\0'));
+    QVERIFY(QByteArray(reinterpret_cast<const char *>(m.data + 1), 4) == QByteArray(4, '\0'));
     QCOMPARE(int(m.data[0]), 1);
     QCOMPARE(rig.dev.lockType(), 1);
+
+    // The copy that the reply handling takes of a lock request carries the
+    // lock type and the reply but no password; other requests are copied
+    // whole.
+    ProtocolMessage lock {};
+    lock.cmd = CC::Lock;
+    lock.len = 5;
+    memcpy(lock.data, "\x02pw09", 5);
+    lock.replyLen = 1;
+    lock.reply[0] = 2;
+    const ProtocolOutcome fromLock = ProtocolOutcome::from(lock);
+    QCOMPARE(int(fromLock.data[0]), 2);
+    QVERIFY(QByteArray(reinterpret_cast<const char *>(fromLock.data + 1), 4) == QByteArray(4, '\0'));
+    QCOMPARE(int(fromLock.reply[0]), 2);
+    QVERIFY(QByteArray(reinterpret_cast<const char *>(lock.data + 1), 4) == QByteArray("pw09"));
+
+    ProtocolMessage rename {};
+    rename.cmd = CC::SetProgName;
+    rename.len = 17;
+    memcpy(rename.data, "\x03Main Hall PA    ", 17);
+    const ProtocolOutcome fromRename = ProtocolOutcome::from(rename);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(fromRename.data), 17),
+             QByteArray("\x03Main Hall PA    ", 17));
 }
 
 void TestRemoteDevice::everyMessageReleasedOnce()

@@ -2,6 +2,10 @@
 
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+
 using Call = RecordingObserver::Call;
 using Fault = CUnitEmulator::Fault;
 namespace CC = CommandCode;
@@ -16,10 +20,8 @@ ProgramRecord patterned(int seed)
     for (int b = 0; b < 26; ++b)
         for (int i = 0; i < 16; ++i)
             r.blocks[b].bytes[i] = quint8((seed * 13 + b * 5 + i) % 80);
-    char name[17];
-    // Six digits at most, so the name fills its 16 bytes exactly.
-    std::snprintf(name, sizeof name, "Unit prog %-6u", unsigned(seed) % 1000000u);
-    memcpy(r.blocks[24].bytes, name, 16);
+    const QByteArray name = "Unit prog " + QByteArray::number(seed).leftJustified(6, ' ', true);
+    memcpy(r.blocks[24].bytes, name.constData(), 16);
     r.blocks[25].bytes[4] = 0x5A;
     return r;
 }
@@ -52,6 +54,32 @@ bool endedLongOperation(RemoteRig &rig)
     return rig.dev.isLevelPollEnabled() && !rig.obs.enables.isEmpty()
            && rig.obs.enables.first() == 0 && rig.obs.enables.last() == 1;
 }
+
+// While it lives, files of this process can grow to `bytes` only, as on a
+// full disk: a write past that fails instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_ok = getrlimit(RLIMIT_FSIZE, &m_saved) == 0;
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = m_saved;
+        small.rlim_cur = bytes;
+        m_ok = m_ok && setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool isActive() const { return m_ok; }
+
+private:
+    struct rlimit m_saved {};
+    void (*m_handler)(int) = nullptr;
+    bool m_ok = false;
+};
 
 } // namespace
 
@@ -190,7 +218,7 @@ void TestRemoteJobs::uploadOne()
     QCOMPARE(rig.obs.calls.last(), Call(48, 4, 0));
     if (fail) {
         QCOMPARE(rig.status.texts.last(), QString("Read Program 4 From File Failed!"));
-        QCOMPARE(rig.emu.requestCount(CC::WriteProgBlock), 2 * (7 + 5));
+        QCOMPARE(rig.requestsSeen(CC::WriteProgBlock, 2 * (7 + 5)), 2 * (7 + 5));
     } else {
         QCOMPARE(rig.status.texts.first(), QString("Write Program 4 Data 3%"));
         QCOMPARE(rig.status.texts.at(25), QString("Write Program 4 Data 100%"));
@@ -231,7 +259,7 @@ void TestRemoteJobs::uploadAll()
     QVERIFY(endedLongOperation(rig));
     if (fail) {
         QCOMPARE(rig.status.texts.last(), QString("Read All Programs From File Failed!"));
-        QCOMPARE(rig.emu.requestCount(CC::WriteProgBlock), 5 * 5);   // five runs
+        QCOMPARE(rig.requestsSeen(CC::WriteProgBlock, 5 * 5), 5 * 5);   // five runs
     } else {
         QCOMPARE(rig.status.texts.last(), QString("Read All Programs From File Finished."));
         QByteArray unit;
@@ -245,15 +273,18 @@ void TestRemoteJobs::downloadOne_data()
 {
     QTest::addColumn<bool>("fail");
     QTest::addColumn<int>("prog");
-    QTest::newRow("program 6") << false << 6;
-    QTest::newRow("program 0") << false << 0;
-    QTest::newRow("fails") << true << 6;
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("program 6") << false << 6 << false;
+    QTest::newRow("program 0") << false << 0 << false;
+    QTest::newRow("fails") << true << 6 << false;
+    QTest::newRow("read, but the file cannot be written") << false << 6 << true;
 }
 
 void TestRemoteJobs::downloadOne()
 {
     QFETCH(bool, fail);
     QFETCH(int, prog);
+    QFETCH(bool, diskFull);
     QTemporaryDir dir;
     const QString path = dir.filePath("out.pro");
     const QByteArray old("an older file");
@@ -269,18 +300,30 @@ void TestRemoteJobs::downloadOne()
                                                            bytesOf({prog, 20})));
     QVERIFY(rig.dev.openProgFile(wide(path).c_str(), 1));
     QVERIFY(rig.dev.writeProgToFile(prog));
-    QVERIFY(rig.settle());
-    rig.dev.closeProgFile();
+    {
+        // The program read from the unit does not fit on the disk.
+        std::optional<FileSizeLimit> limit;
+        if (diskFull) {
+            limit.emplace(100);
+            QVERIFY(limit->isActive());
+        }
+        QVERIFY(rig.settle());
+        rig.dev.closeProgFile();
+    }
     QVERIFY(endedLongOperation(rig));
 
     const int notes49 = int(std::count_if(rig.obs.calls.cbegin(), rig.obs.calls.cend(),
                                           [](const Call &c) { return std::get<0>(c) == 49; }));
     QCOMPARE(notes49, 1);
-    if (fail) {
+    if (fail || diskFull) {
         QCOMPARE(fileBytes(path), old);
-        QCOMPARE(imageRecord(rig.dev, prog), imageBefore);
+        if (fail)
+            QCOMPARE(imageRecord(rig.dev, prog), imageBefore);
+        else
+            QCOMPARE(imageRecord(rig.dev, prog), bytes(patterned(40 + prog)));
         QCOMPARE(rig.obs.calls.last(), Call(49, 0, 0));
         QCOMPARE(rig.status.texts.last(), QString("Write Program 6 to File Failed!"));
+        QVERIFY(!rig.status.texts.contains("Write Program 6 to File Finished."));
     } else {
         QCOMPARE(fileBytes(path), bytes(patterned(40 + prog)));
         QCOMPARE(rig.obs.calls.last(), Call(49, prog, 0));
@@ -294,13 +337,16 @@ void TestRemoteJobs::downloadOne()
 void TestRemoteJobs::downloadAll_data()
 {
     QTest::addColumn<bool>("fail");
-    QTest::newRow("succeeds") << false;
-    QTest::newRow("fails") << true;
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("succeeds") << false << false;
+    QTest::newRow("fails") << true << false;
+    QTest::newRow("read, but the file cannot be written") << false << true;
 }
 
 void TestRemoteJobs::downloadAll()
 {
     QFETCH(bool, fail);
+    QFETCH(bool, diskFull);
     QTemporaryDir dir;
     const QString path = dir.filePath("out.pros");
     const QByteArray old("older collection");
@@ -319,16 +365,29 @@ void TestRemoteJobs::downloadAll()
                             CUnitEmulator::commandWithData(CC::ReadProgBlock, bytesOf({9, 3})));
     QVERIFY(rig.dev.openProgFile(wide(path).c_str(), 1));
     QVERIFY(rig.dev.writeAllProgsToFile());
-    QVERIFY(rig.settle());
-    rig.dev.closeProgFile();
+    {
+        std::optional<FileSizeLimit> limit;
+        if (diskFull) {
+            limit.emplace(1000);
+            QVERIFY(limit->isActive());
+        }
+        QVERIFY(rig.settle());
+        rig.dev.closeProgFile();
+    }
     QVERIFY(endedLongOperation(rig));
-    if (fail) {
+    if (diskFull) {
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(imageRecords(rig.dev, 1, 16), unit);
+        QCOMPARE(rig.obs.calls.last(), Call(51, 0, 0));
+        QCOMPARE(rig.status.texts.last(), QString("Write All Programs to File Failed!"));
+        QVERIFY(!rig.status.texts.contains("Write All Programs to File Finished."));
+    } else if (fail) {
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(imageRecords(rig.dev, 1, 16), imageBefore);
         QCOMPARE(rig.obs.calls.last(), Call(51, 0, 0));
         QCOMPARE(rig.status.texts.last(), QString("Write All Programs to File Failed!"));
         // One run: the job ends at the member that failed.
-        QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), 8 * 26 + 3 + 5);
+        QCOMPARE(rig.requestsSeen(CC::ReadProgBlock, 8 * 26 + 3 + 5), 8 * 26 + 3 + 5);
     } else {
         QCOMPARE(fileBytes(path), unit);
         QCOMPARE(rig.obs.calls.last(), Call(51, 1, 0));
@@ -462,24 +521,34 @@ void TestRemoteJobs::copy()
 void TestRemoteJobs::lock_data()
 {
     QTest::addColumn<int>("unitBefore");
+    QTest::addColumn<int>("imageBefore");
     QTest::addColumn<bool>("refuse");
     QTest::addColumn<bool>("silent");
     QTest::addColumn<int>("requested");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("imageAfter");
 
-    QTest::newRow("lock") << 0 << false << false << 2 << "Lock Device Successful!" << 2;
-    QTest::newRow("unlock") << 3 << false << false << 0 << "Unlock Device Successful!" << 0;
-    QTest::newRow("lock refused") << 0 << true << false << 2 << "Lock Device Failed!" << 0;
-    QTest::newRow("unlock refused") << 3 << true << false << 0 << "Unlock Device Failed!" << 3;
-    QTest::newRow("lock unanswered") << 0 << false << true << 4 << "Lock Device Failed!" << 0;
-    QTest::newRow("unlock unanswered") << 1 << false << true << 0 << "Unlock Device Failed!"
+    QTest::newRow("lock") << 0 << 0 << false << false << 2 << "Lock Device Successful!" << 2;
+    QTest::newRow("unlock") << 3 << 3 << false << false << 0 << "Unlock Device Successful!" << 0;
+    QTest::newRow("lock refused") << 0 << 0 << true << false << 2 << "Lock Device Failed!" << 0;
+    QTest::newRow("unlock refused") << 3 << 3 << true << false << 0 << "Unlock Device Failed!"
+                                    << 3;
+    QTest::newRow("lock unanswered") << 0 << 0 << false << true << 4 << "Lock Device Failed!"
+                                     << 0;
+    QTest::newRow("unlock unanswered") << 1 << 1 << false << true << 0 << "Unlock Device Failed!"
                                        << 1;
+    // A unit that reports a lock type past "Everthing" (4), in its state and
+    // in its lock replies, is taken as locked at level 4.
+    QTest::newRow("unit reports type 9") << 9 << 4 << true << false << 2
+                                         << "Lock Device Successful!" << 4;
+    QTest::newRow("unit reports type 127, unlock refused")
+        << 127 << 4 << true << false << 0 << "Unlock Device Failed!" << 4;
 }
 
 void TestRemoteJobs::lock()
 {
     QFETCH(int, unitBefore);
+    QFETCH(int, imageBefore);
     QFETCH(bool, refuse);
     QFETCH(bool, silent);
     QFETCH(int, requested);
@@ -489,13 +558,13 @@ void TestRemoteJobs::lock()
     RemoteRig rig;
     rig.emu.setLockType(quint8(unitBefore));
     QVERIFY(rig.connectUnit());
-    QCOMPARE(rig.dev.lockType(), unitBefore);
+    QCOMPARE(rig.dev.lockType(), imageBefore);
     rig.emu.setRefuseLock(refuse);
     if (silent)
         rig.emu.setAnswering(false);
 
     rig.dev.setLockType(requested, "1234");
-    QCOMPARE(rig.dev.lockType(), unitBefore);   // the image waits for the unit
+    QCOMPARE(rig.dev.lockType(), imageBefore);   // the image waits for the unit
     QVERIFY(rig.settle());
     QCOMPARE(rig.status.texts, QStringList{text});
     QCOMPARE(rig.dev.lockType(), imageAfter);
@@ -554,7 +623,7 @@ void TestRemoteJobs::disconnect()
     QCOMPARE(rig.status.texts, QStringList{"Disconnected!"});
     QCOMPARE(rig.obs.enables, (QList<int>{0, 1}));
     QVERIFY(!rig.dev.isLevelPollEnabled());
-    QCOMPARE(rig.emu.requestCount(CC::Disconnect), silent ? 5 : 1);
+    QCOMPARE(rig.requestsSeen(CC::Disconnect, silent ? 5 : 1), silent ? 5 : 1);
 }
 
 void TestRemoteJobs::disconnectOnExit()

@@ -108,24 +108,41 @@ void TestSerialPort::deviceOrder()
 
 void TestSerialPort::portNumbers_data()
 {
+    QTest::addColumn<QStringList>("devices");
     QTest::addColumn<int>("number");
-    QTest::addColumn<bool>("named");
-    QTest::newRow("0") << 0 << false;
-    QTest::newRow("negative") << -1 << false;
-    QTest::newRow("101") << 101 << false;
-    QTest::newRow("past the end of /dev") << 100 << (CSerialPortNames::devicesIn("/dev").size() >= 100);
-    QTest::newRow("1") << 1 << !CSerialPortNames::devicesIn("/dev").isEmpty();
+    QTest::addColumn<QString>("name");
+
+    const QStringList few = {"ttyS1", "ttyS0", "ttyACM0", "ttyUSB3", "tty0", "ttyprintk"};
+    QStringList many;
+    for (int i = 0; i <= 100; ++i)
+        many << QStringLiteral("ttyS%1").arg(i);
+
+    QTest::newRow("1 is the first USB device") << few << 1 << "ttyUSB3";
+    QTest::newRow("2 the first ACM device") << few << 2 << "ttyACM0";
+    QTest::newRow("3 the first serial device") << few << 3 << "ttyS0";
+    QTest::newRow("4") << few << 4 << "ttyS1";
+    QTest::newRow("past the end") << few << 5 << "";
+    QTest::newRow("0") << few << 0 << "";
+    QTest::newRow("negative") << few << -1 << "";
+    QTest::newRow("no devices") << QStringList() << 1 << "";
+    QTest::newRow("100 of 101") << many << 100 << "ttyS99";
+    QTest::newRow("101 of 101") << many << 101 << "";
 }
 
+// Port numbers count through the devices of a folder in their fixed order.
 void TestSerialPort::portNumbers()
 {
+    QFETCH(QStringList, devices);
     QFETCH(int, number);
-    QFETCH(bool, named);
-    CUnitEmulator::clearRoutes();
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const QString &d : devices)
+        touch(dir.filePath(d));
+    CSerialPortNames::setDeviceDir(dir.path());
     const QString path = CSerialPortNames::deviceForPort(number);
-    QCOMPARE(!path.isEmpty(), named);
-    if (named)
-        QCOMPARE(path, CSerialPortNames::devicesIn("/dev").at(number - 1));
+    CSerialPortNames::setDeviceDir("/dev");
+    QCOMPARE(path, name.isEmpty() ? QString() : dir.filePath(name));
 }
 
 void TestSerialPort::newPortIsClosed()

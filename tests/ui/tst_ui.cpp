@@ -995,7 +995,11 @@ private slots:
         bool disconnectedAtQuit = false;
         connect(qApp, &QCoreApplication::aboutToQuit, this,
                 [&]() { disconnectedAtQuit = m_emu->requestCount(CC::Disconnect) > 0; });
-        QTimer::singleShot(Timeout, qApp, []() { QCoreApplication::exit(99); });
+        // Ends a hung event loop; dies with this test, early return or not.
+        QTimer hung;
+        hung.setSingleShot(true);
+        connect(&hung, &QTimer::timeout, qApp, []() { QCoreApplication::exit(99); });
+        hung.start(Timeout);
         const int code = QCoreApplication::exec();
         disconnect(qApp, &QCoreApplication::aboutToQuit, this, nullptr);
         QCOMPARE(code, 0);
@@ -1028,7 +1032,11 @@ private slots:
         QTest::mouseClick(toolbar()->btnConnect, Qt::LeftButton);
         QVERIFY(m_window->isBusy());
         QVERIFY(!m_window->close());
-        QTimer::singleShot(Timeout, qApp, []() { QCoreApplication::exit(99); });
+        // Ends a hung event loop; dies with this test, early return or not.
+        QTimer hung;
+        hung.setSingleShot(true);
+        connect(&hung, &QTimer::timeout, qApp, []() { QCoreApplication::exit(99); });
+        hung.start(Timeout);
         const int code = QCoreApplication::exec();
         QCOMPARE(code, 0);
         QVERIFY(m_emu->requestCount(CC::GetState) > 0);

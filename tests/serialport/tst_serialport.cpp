@@ -135,6 +135,7 @@ void TestSerialPort::portNumbers()
     QFETCH(QStringList, devices);
     QFETCH(int, number);
     QFETCH(QString, name);
+    CUnitEmulator::clearRoutes();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     for (const QString &d : devices)

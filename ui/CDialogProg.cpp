@@ -258,7 +258,8 @@ void CDialogProg::openFile(const QString &path, int write)
 void CDialogProg::onWriteProg()
 {
     const QString path = CFileDialogs::getSaveFileName(this, QStringLiteral("Save Program File"),
-                                                       QString(), QLatin1String(FileFilter));
+                                                       QString(), QLatin1String(FileFilter),
+                                                       QStringLiteral("pro"));
     if (path.isEmpty())
         return;
     openFile(path, 1);
@@ -278,7 +279,8 @@ void CDialogProg::onReadProg()
 void CDialogProg::onWriteAllProg()
 {
     const QString path = CFileDialogs::getSaveFileName(
-        this, QStringLiteral("Save Program Collection File"), QString(), QLatin1String(CollectionFilter));
+        this, QStringLiteral("Save Program Collection File"), QString(), QLatin1String(CollectionFilter),
+        QStringLiteral("pros"));
     if (path.isEmpty())
         return;
     openFile(path, 1);

@@ -19,9 +19,25 @@ QString CFileDialogs::getOpenFileName(QWidget *parent, const QString &caption, c
 }
 
 QString CFileDialogs::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                      const QString &filter)
+                                      const QString &filter, const QString &suffix)
 {
-    if (answer())
-        return answer()(Kind::Save, caption, filter);
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    QString chosen;
+    if (answer()) {
+        chosen = answer()(Kind::Save, caption, filter);
+    } else {
+        QFileDialog dialog(parent, caption, dir, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(suffix);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.selectedFiles().value(0);
+    }
+    return withSuffix(chosen, suffix);
+}
+
+QString CFileDialogs::withSuffix(const QString &path, const QString &suffix)
+{
+    const QString ending = QLatin1Char('.') + suffix;
+    if (path.isEmpty() || path.endsWith(ending))
+        return path;
+    return path + ending;
 }

@@ -17,8 +17,14 @@ public:
 
     static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                                    const QString &filter);
+    // The name chosen always ends in "." + suffix: the dialog adds it when
+    // the name has none (and asks about replacing the file really written),
+    // and it is appended to any other ending.
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                   const QString &filter);
+                                   const QString &filter, const QString &suffix);
+
+    // path with "." + suffix appended unless it already ends so.
+    static QString withSuffix(const QString &path, const QString &suffix);
 
     // An empty answer gives the real dialogs back.
     static void setAnswer(Answer answer);

@@ -5,6 +5,7 @@
 #include "CDialogLock.h"
 #include "CDialogMessage.h"
 #include "CDialogProg.h"
+#include "CFileDialogs.h"
 #include "CVR730K.h"
 #include "CommandCode.h"
 #include "IDEVICE.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QUrl>
@@ -30,7 +30,7 @@ namespace {
 IDEVICE *device() { return g_pSystem->m_pDevice; }
 
 const QString kProgramFilter = QStringLiteral("Program File (*.pro)");
-const QString kProgramSuffix = QStringLiteral(".pro");
+const QString kProgramSuffix = QStringLiteral("pro");
 
 } // namespace
 
@@ -187,9 +187,7 @@ void CWidgetButtons::readProgramFile(const QString &path)
 
 QString CWidgetButtons::programFileName(const QString &path)
 {
-    if (path.isEmpty() || path.endsWith(kProgramSuffix))
-        return path;
-    return path + kProgramSuffix;
+    return CFileDialogs::withSuffix(path, kProgramSuffix);
 }
 
 void CWidgetButtons::writeProgramFile(const QString &chosen)
@@ -215,25 +213,21 @@ void CWidgetButtons::writeProgramFile(const QString &chosen)
     m_inTransferCall = false;
     if (!online || !ok || m_transferEnded)
         finishTransfer(ok);
+    if (!ok)
+        showMessage(MessageType::Error, QStringLiteral("Write Program to File Failed!"));
 }
 
 void CWidgetButtons::openFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Program File"),
-                                                      QString(), kProgramFilter);
+    const QString path = CFileDialogs::getOpenFileName(this, QStringLiteral("Open Program File"),
+                                                       QString(), kProgramFilter);
     readProgramFile(path);
 }
 
 void CWidgetButtons::saveFile()
 {
-    // The dialog adds the suffix itself, so it asks before replacing the
-    // file that is really written.
-    QFileDialog dialog(this, QStringLiteral("Save Program File"), QString(), kProgramFilter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(kProgramSuffix.mid(1));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    writeProgramFile(dialog.selectedFiles().value(0));
+    writeProgramFile(CFileDialogs::getSaveFileName(this, QStringLiteral("Save Program File"), QString(),
+                                                   kProgramFilter, kProgramSuffix));
 }
 
 void CWidgetButtons::searchDevice()

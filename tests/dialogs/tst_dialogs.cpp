@@ -1050,6 +1050,40 @@ private slots:
         QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
     }
 
+    void progSaveAddsSuffix_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("one, no suffix") << false << "one" << "one.pro";
+        QTest::newRow("one, with suffix") << false << "two.pro" << "two.pro";
+        QTest::newRow("one, collection suffix") << false << "three.pros" << "three.pros.pro";
+        QTest::newRow("all, no suffix") << true << "four" << "four.pros";
+        QTest::newRow("all, with suffix") << true << "five.pros" << "five.pros";
+        QTest::newRow("all, program suffix") << true << "six.pro" << "six.pro.pros";
+    }
+
+    // What is written is listed by the Open dialog's filter for its kind.
+    void progSaveAddsSuffix()
+    {
+        QFETCH(bool, all);
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        storeOffline(1, "Suffix");
+        QDir dir(path(QStringLiteral("suffix-%1").arg(QTest::currentDataTag())));
+        QVERIFY(dir.mkpath(QStringLiteral(".")));
+
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        clickCell(dialog.progTable, 0);
+        m_fileAnswer = dir.filePath(chosen);
+        QTest::mouseClick(all ? dialog.btnWriteAll : dialog.btnWrite, Qt::LeftButton);
+        QCOMPARE(dir.entryList(QDir::Files), QStringList{written});
+        QCOMPARE(QFileInfo(dir.filePath(written)).size(), all ? 16 * 416 : 416);
+        QVERIFY(!dialog.isFileOperationRunning());
+    }
+
     void progFileDialogCancelled_data()
     {
         QTest::addColumn<QString>("button");

@@ -1,9 +1,10 @@
 // Serves the unit emulator on a pseudo-terminal until interrupted, for
 // trying the application without a unit:
-//   unit_emulator_runner [--link PATH] [--address N]
+//   unit_emulator_runner [--link PATH] [--address N] [--blank]
 // prints the pseudo-terminal it serves; with --link it also makes PATH a
 // symbolic link to it (removed again on exit), e.g. /dev/ttyUSB0, which
 // the application's device search lists.
+#include "CLocalDevice.h"
 #include "CUnitEmulator.h"
 
 #include <QByteArray>
@@ -23,12 +24,30 @@ namespace {
 void usage(FILE *to)
 {
     std::fprintf(to,
-                 "usage: unit_emulator_runner [--link PATH] [--address N]\n"
-                 "  Plays the unit on a pseudo-terminal until Ctrl+C.\n"
+                 "usage: unit_emulator_runner [--link PATH] [--address N] [--blank]\n"
+                 "  Plays the unit on a pseudo-terminal until Ctrl+C. Its live settings\n"
+                 "  start at the application's defaults.\n"
                  "  --link PATH   also make PATH a symbolic link to it; PATH must not\n"
                  "                exist (the search lists /dev/ttyUSB<n>, /dev/ttyACM<n>,\n"
                  "                /dev/ttyS<n>)\n"
-                 "  --address N   device address of the unit, 1..127 (default 1)\n");
+                 "  --address N   device address of the unit, 1..127 (default 1)\n"
+                 "  --blank       live settings all zero instead of the defaults\n");
+}
+
+// The live program as a freshly reset parameter image holds it.
+ProgramRecord defaultLiveProgram()
+{
+    CLocalDevice image;
+    image.resetDevice();
+    for (int in = 0; in < Limits::NumInputs; ++in)
+        image.packInput(0, in);
+    for (int ch = 0; ch < Limits::NumOutputs; ++ch)
+        image.packOutCh(0, ch);
+    image.saveNameToProg(0);
+    ProgramRecord record {};
+    for (int b = 0; b < Limits::BlocksPerProgram; ++b)
+        image.progBlock(0, b, record.blocks[b].bytes);
+    return record;
 }
 
 } // namespace
@@ -37,6 +56,7 @@ int main(int argc, char **argv)
 {
     QString link;
     int address = 1;
+    bool blank = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg = argv[i];
         if ((arg == "--link" || arg == "--address") && i + 1 < argc) {
@@ -51,6 +71,8 @@ int main(int argc, char **argv)
                     return 2;
                 }
             }
+        } else if (arg == "--blank") {
+            blank = true;
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
@@ -74,6 +96,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "unit_emulator_runner: no pseudo-terminal: %s\n", std::strerror(errno));
         return 1;
     }
+    if (!blank)
+        emulator.setProgram(0, defaultLiveProgram());
     const QByteArray pts = emulator.devicePath().toLocal8Bit();
 
     QByteArray linkPath;

@@ -895,6 +895,24 @@ private slots:
         QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
     }
 
+    // A save that cannot be written says so, leaves no file behind and
+    // keeps File Save usable.
+    void saveThatCannotBeWrittenIsReported()
+    {
+        openWindow();
+        const QString missing = path(QStringLiteral("no-such-folder/x.pro"));
+        toolbar()->writeProgramFile(missing);
+        QVERIFY(!QFileInfo::exists(missing));
+        QCOMPARE(m_modals->messages.size(), 1);
+        QCOMPARE(m_modals->messages.at(0).type, int(MessageType::Error));
+        QCOMPARE(m_modals->messages.at(0).text, QStringLiteral("Write Program to File Failed!"));
+
+        const QString good = path(QStringLiteral("after-failure.pro"));
+        toolbar()->writeProgramFile(good);
+        QCOMPARE(QFileInfo(good).size(), 416);
+        QCOMPARE(m_modals->messages.size(), 1);
+    }
+
     void transferMarkClearedByConnectionChange_data()
     {
         QTest::addColumn<bool>("byConnect");

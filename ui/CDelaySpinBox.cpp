@@ -45,11 +45,11 @@ QString CDelaySpinBox::textFromValue(int value) const
 {
     switch (m_unit) {
     case DelayUnit::Metres:
-        return fixed(value * MetresPerSample, 2);
+        return printfFixed(value * MetresPerSample, 2);
     case DelayUnit::Feet:
-        return fixed(value * FeetPerSample, 2);
+        return printfFixed(value * FeetPerSample, 2);
     default:
-        return fixed(value / SamplesPerMs, 2);
+        return printfFixed(value / SamplesPerMs, 2);
     }
 }
 
@@ -61,7 +61,7 @@ int CDelaySpinBox::valueFromText(const QString &text) const
     const double n = readNumber(group);
     // Two decimals are coarser than a sample in ms but finer in m and ft:
     // the number shown for the current value stands for that value.
-    if (fixed(n, 2) == textFromValue(value()))
+    if (printfFixed(n, 2) == textFromValue(value()))
         return value();
     switch (m_unit) {
     case DelayUnit::Metres:

@@ -109,11 +109,15 @@ QRadioButton *CDialogLock::radio(int type) const
 
 void CDialogLock::passwordBytes(const QString &text, char out[PasswordLength])
 {
+    // By character: one beyond the basic plane (two UTF-16 units) is one '?'.
+    int j = 0;
     for (int i = 0; i < PasswordLength; ++i) {
         unsigned byte = 0;
-        if (i < text.size()) {
-            const char16_t c = text.at(i).unicode();
-            byte = c <= 0xFF ? unsigned(c) : unsigned('?');
+        if (j < text.size()) {
+            const QChar c = text.at(j++);
+            if (c.isHighSurrogate() && j < text.size() && text.at(j).isLowSurrogate())
+                ++j;
+            byte = c.unicode() <= 0xFF ? unsigned(c.unicode()) : unsigned('?');
         }
         if (byte < 0x20 || byte >= 0x80)
             byte = ' ';

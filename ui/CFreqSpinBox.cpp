@@ -22,7 +22,7 @@ CFreqSpinBox::CFreqSpinBox(QWidget *parent)
 QString CFreqSpinBox::textFromValue(int value) const
 {
     const int index = qBound(0, value, FrequencyTableSize - 1);
-    return fixed(hertzOf(index), index < FrequencyTableFirstHertz ? 1 : 0);
+    return printfFixed(hertzOf(index), index < FrequencyTableFirstHertz ? 1 : 0);
 }
 
 int CFreqSpinBox::valueFromText(const QString &text) const

@@ -7,10 +7,10 @@ CLimitAttSpinBox::CLimitAttSpinBox(QWidget *parent)
 
 QString CLimitAttSpinBox::textFromValue(int value) const { return QString::number(qint64(value) + 1); }
 
-// A text without a number reads as 0.
+// A text without a number, or one beyond the int range, reads as 0.
 int CLimitAttSpinBox::valueFromText(const QString &text) const
 {
     QString group;
-    const double n = firstGroup(text, &group) ? readNumber(group) : 0.0;
-    return boundedTrunc(n - 1.0);
+    const int n = firstGroup(text, &group) ? readInt(group) : 0;
+    return boundedTrunc(double(n) - 1.0);
 }

@@ -7,10 +7,10 @@ CLimitHoldSpinBox::CLimitHoldSpinBox(QWidget *parent)
 
 QString CLimitHoldSpinBox::textFromValue(int value) const { return QString::number(value); }
 
-// A text without a number reads as 0.
+// A text without a number, or one beyond the int range, reads as 0.
 int CLimitHoldSpinBox::valueFromText(const QString &text) const
 {
     QString group;
-    const double n = firstGroup(text, &group) ? readNumber(group) : 0.0;
-    return boundedTrunc(n);
+    const int n = firstGroup(text, &group) ? readInt(group) : 0;
+    return boundedTrunc(double(n));
 }

@@ -1,6 +1,5 @@
 #include "CLimitRelSpinBox.h"
 
-#include <cmath>
 
 CLimitRelSpinBox::CLimitRelSpinBox(QWidget *parent)
     : CParamSpinBox(QStringLiteral("([0-9]+)(\\s*)(dB/s)?"), parent)
@@ -9,10 +8,10 @@ CLimitRelSpinBox::CLimitRelSpinBox(QWidget *parent)
 
 QString CLimitRelSpinBox::textFromValue(int value) const { return QString::number(qint64(value) * 10 + 10); }
 
-// A text without a number reads as 0.
+// A text without a number, or one beyond the int range, reads as 0.
 int CLimitRelSpinBox::valueFromText(const QString &text) const
 {
     QString group;
-    const double n = firstGroup(text, &group) ? readNumber(group) : 0.0;
-    return boundedTrunc(std::trunc(n / 10.0) - 1.0);
+    const int n = firstGroup(text, &group) ? readInt(group) : 0;
+    return boundedTrunc(double(n / 10) - 1.0);
 }

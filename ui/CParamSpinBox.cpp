@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -52,9 +53,25 @@ double CParamSpinBox::readNumber(const QString &text)
     return ok || std::isinf(n) ? n : 0.0;
 }
 
+int CParamSpinBox::readInt(const QString &text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok, 10);
+    return ok ? n : 0;
+}
+
 QString CParamSpinBox::fixed(double x, int decimals)
 {
     return plainC().toString(x, 'f', decimals);
+}
+
+QString CParamSpinBox::printfFixed(double x, int decimals)
+{
+    char buf[64];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc())
+        return fixed(x, decimals);
+    return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
 int CParamSpinBox::boundedTrunc(double x) const

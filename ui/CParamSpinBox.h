@@ -35,8 +35,13 @@ protected:
     // A number in C-locale notation; empty or unreadable text reads as 0.0,
     // digits beyond the range of a double as infinity of their sign.
     static double readNumber(const QString &text);
+    // A base-10 int; empty, unreadable or beyond the int range reads as 0.
+    static int readInt(const QString &text);
     // The C-locale fixed-point text of x with the given decimals.
     static QString fixed(double x, int decimals);
+    // The same as printf's "%.<decimals>f" gives it in the C locale: exact
+    // halves round to even (0.125 gives "0.12").
+    static QString printfFixed(double x, int decimals);
 
     // x truncated toward zero, bounded to the box's range first, so a huge
     // typed number never overflows the conversion to int.

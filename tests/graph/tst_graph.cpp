@@ -453,6 +453,9 @@ private slots:
         QTest::newRow("gain box (16)") << "gain";
         QTest::newRow("frequency box (15)") << "freq";
         QTest::newRow("channel copy (36)") << "copy";
+        QTest::newRow("Q box (17)") << "q";
+        QTest::newRow("preset recalled (31)") << "preset";
+        QTest::newRow("program recalled (46)") << "recall";
     }
     void otherChangeForgetsPair()
     {
@@ -466,13 +469,23 @@ private slots:
             device()->setOutEQGain(0, 0, 60);
         } else if (change == "freq") {
             device()->setOutEQFreq(0, 0, 100);
-        } else {
+        } else if (change == "copy") {
             device()->setOutEQFreq(1, 0, 120);
             settle();
             device()->copyOutChannel(1, 0);
+        } else if (change == "q") {
+            device()->setOutEQQ(0, 0, 40);
+        } else if (change == "preset") {
+            device()->recallPreset(0, 0, 0);
+        } else {
+            // The unit's program 5 was never stored: every byte 0.
+            device()->recallProg(5);
         }
         settle();
-        QVERIFY(device()->outEQFreq(0, 0) != f || device()->outEQGain(0, 0) != g);
+        // A Q or a preset leaves the band's pair as it was, yet it is
+        // forgotten all the same.
+        if (change != "q" && change != "preset")
+            QVERIFY(device()->outEQFreq(0, 0) != f || device()->outEQGain(0, 0) != g);
         drag(m_graph->bandPoint(0), there);
         QCOMPARE(device()->outEQFreq(0, 0), f);
         QCOMPARE(device()->outEQGain(0, 0), g);
@@ -503,7 +516,8 @@ private slots:
 
         image()->setLockType(lock, nullptr);
         QCOMPARE(m_graph->isEnabled(), enabled);
-        QCOMPARE(plot()->isEnabled(), enabled);
+        // The plot's own state, not the one it inherits from the panel.
+        QCOMPARE(plot()->isEnabledTo(m_graph.get()), enabled);
         for (int c = 0; c < 4; ++c) {
             const bool visible = shown && c != 1;
             QCOMPARE(m_graph->curve(c)->isVisible(), visible);

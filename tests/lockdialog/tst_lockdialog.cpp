@@ -211,7 +211,7 @@ private slots:
         QTest::newRow("control character") << QStringLiteral("a\tb") << bytesOf("a b ");
         QTest::newRow("Latin-1 above 0x7f") << QString::fromUtf8("\xc3\xa9x") << bytesOf(" x  ");
         QTest::newRow("outside Latin-1") << QString::fromUtf8("\xe2\x82\xac") << bytesOf("?   ");
-        QTest::newRow("surrogate pair") << QString::fromUtf8("\xf0\x9f\x8e\xb5z") << bytesOf("??z ");
+        QTest::newRow("surrogate pair") << QString::fromUtf8("\xf0\x9f\x8e\xb5z") << bytesOf("?z  ");
     }
 
     void passwordBytes()

@@ -143,6 +143,10 @@ private slots:
         row("336 shows 7.00", "delay", 336, "7.00 ms");
         row("48 shows 1.00", "delay", 48, "1.00 ms");
         row("0 shows 0.00", "delay", 0, "0.00 ms");
+        // Exact halves round to even, as printf's "%.2f" does.
+        row("6 shows 0.12", "delay", 6, "0.12 ms");
+        row("30 shows 0.62", "delay", 30, "0.62 ms");
+        row("18 shows 0.38", "delay", 18, "0.38 ms");
         row("7 reads 336", "delay", 0, "", "7", Entry::Keys, 336);
         row("0.02 reads 1", "delay", 0, "", "0.02", Entry::Keys, 1);
         row("1.5 ms pasted reads 72", "delay", 0, "", "1.5 ms", Entry::Paste, 72);
@@ -468,12 +472,18 @@ private slots:
         huge("q", "eqQ", 16, endless, 100);
         huge("out gain up", "outGain", 80, endless + " dB", 92);
         huge("out gain down", "outGain", 80, "-" + digits + " dB", 0);
+        // The limiter boxes read an int: the largest one is bounded, a number
+        // beyond the int range reads as 0.
         huge("threshold int max", "limitThr", 10, "2147483647 dBV", 35);
-        huge("threshold up", "limitThr", 10, digits + " dBV", 35);
-        huge("threshold down", "limitThr", 10, "-" + digits + " dBV", 0);
-        huge("attack", "limitAtt", 10, digits + " dB/s", 99);
-        huge("hold", "limitHold", 10, digits + " ms", 100);
-        huge("release", "limitRel", 10, endless + " dB/s", 99);
+        huge("threshold int min", "limitThr", 10, "-2147483648 dBV", 0);
+        huge("threshold beyond int", "limitThr", 10, digits + " dBV", 20);
+        huge("threshold beyond int, negative", "limitThr", 10, "-" + digits + " dBV", 20);
+        huge("attack int max", "limitAtt", 10, "2147483647 dB/s", 99);
+        huge("attack beyond int", "limitAtt", 10, digits + " dB/s", 0);
+        huge("hold int max", "limitHold", 10, "2147483647 ms", 100);
+        huge("hold beyond int", "limitHold", 10, digits + " ms", 0);
+        huge("release int max", "limitRel", 10, "2147483647 dB/s", 99);
+        huge("release beyond int", "limitRel", 10, endless + " dB/s", 0);
     }
     void hugeNumbers() { checkRow(); }
 

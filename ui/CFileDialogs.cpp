@@ -37,7 +37,7 @@ QString CFileDialogs::getSaveFileName(QWidget *parent, const QString &caption, c
 QString CFileDialogs::withSuffix(const QString &path, const QString &suffix)
 {
     const QString ending = QLatin1Char('.') + suffix;
-    if (path.isEmpty() || path.endsWith(ending))
+    if (path.isEmpty() || path.endsWith(ending, Qt::CaseInsensitive))
         return path;
     return path + ending;
 }

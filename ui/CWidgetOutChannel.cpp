@@ -345,6 +345,8 @@ void CWidgetOutChannel::onRefresh(int cmd, int, int)
 
 void CWidgetOutChannel::refreshBandControls(int band, int type, bool shown)
 {
+    if (band < 0 || band >= NumBands)
+        return;
     IDEVICE *d = device();
     if (shown)
         setSheet(spbxOutEQQ, spinStyle(spbxOutEQQ, type == EqTypePeq));

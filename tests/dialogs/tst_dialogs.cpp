@@ -1058,6 +1058,7 @@ private slots:
         QTest::newRow("one, no suffix") << false << "one" << "one.pro";
         QTest::newRow("one, with suffix") << false << "two.pro" << "two.pro";
         QTest::newRow("one, collection suffix") << false << "three.pros" << "three.pros.pro";
+        QTest::newRow("one, suffix in capitals") << false << "seven.PRO" << "seven.PRO";
         QTest::newRow("all, no suffix") << true << "four" << "four.pros";
         QTest::newRow("all, with suffix") << true << "five.pros" << "five.pros";
         QTest::newRow("all, program suffix") << true << "six.pro" << "six.pro.pros";

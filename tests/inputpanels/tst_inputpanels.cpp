@@ -9,6 +9,7 @@
 #include "CWidgetDevice.h"
 #include "CWidgetInGain.h"
 #include "CWidgetLevelBars.h"
+#include "CWidgetOutChannel.h"
 #include "CommandCode.h"
 #include "LiveSystem.h"
 #include "ModalWatcher.h"
@@ -382,7 +383,8 @@ private slots:
     }
 
     // Each panel hears a notification in the order the page made it:
-    // graph, toolbar, meters, input B, input A; the page itself comes after.
+    // graph, toolbar, the two output panels, meters, input B, input A; the
+    // page itself comes after.
     void observerOrder()
     {
         openWindow();
@@ -397,6 +399,11 @@ private slots:
         connect(graph, &CWidgetGraph::notifyRefresh, this, hear(graph));
         CWidgetButtons *bar = page()->widgetButtons;
         connect(bar, &CWidgetButtons::notifyRefresh, this, hear(bar));
+        for (QWidget *w : {page()->widgetOut1, page()->widgetOut2}) {
+            auto *out = qobject_cast<CWidgetOutChannel *>(w);
+            QVERIFY(out);
+            connect(out, &CWidgetOutChannel::notifyRefresh, this, hear(out));
+        }
         connect(meters(), &CWidgetLevelBars::notifyRefresh, this, hear(meters()));
         connect(page()->widgetInGain2, &CWidgetInGain::notifyRefresh, this, hear(page()->widgetInGain2));
         connect(page()->widgetInGain1, &CWidgetInGain::notifyRefresh, this, hear(page()->widgetInGain1));
@@ -407,8 +414,8 @@ private slots:
         };
         const Registered last(&after);
         device()->setCurrentOutCh(1);
-        QCOMPARE(heard, (QStringList{"widgetGraph", "widgetButtons", "widgetLevelBars", "widgetInGain2",
-                                     "widgetInGain1", "later observer"}));
+        QCOMPARE(heard, (QStringList{"widgetGraph", "widgetButtons", "widgetOut1", "widgetOut2",
+                                     "widgetLevelBars", "widgetInGain2", "widgetInGain1", "later observer"}));
     }
 
     // Two counted changes of 80 from construction, which the first two

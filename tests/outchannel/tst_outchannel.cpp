@@ -429,10 +429,15 @@ private slots:
         for (QObject *o : panel.children())
             if (o->isWidgetType())
                 order << o->objectName();
-        QCOMPARE(order.size(), 33);
-        QCOMPARE(order.first(), QStringLiteral("sldrOutGain"));
-        QCOMPARE(order.mid(19, 2), (QStringList{"cbxOutDelayUnit", "sldrOutEQFreq"}));
-        QCOMPARE(order.last(), QStringLiteral("cbxChannelName"));
+        const QStringList expected{
+            "sldrOutGain",     "btnOutMute",      "btnOutPhase",      "cbxOutSource",    "widgetOutLevel",
+            "cbxOutEQType",    "spbxOutEQFreq",   "spbxOutEQGain",    "spbxOutEQQ",      "spbxOutLimitThr",
+            "spbxOutLimitAtt", "spbxOutLimitHold", "spbxOutLimitRel", "spbxOutDelay",    "spbxOutHPFFreq",
+            "spbxOutLPFFreq",  "cbxHPFSlope",     "cbxLPFSlope",      "spbxOutGain",     "cbxOutDelayUnit",
+            "sldrOutEQFreq",   "sldrOutEQGain",   "sldrOutEQQ",       "sldrOutLimitThr", "sldrOutLimitAtt",
+            "sldrOutLimitHold", "sldrOutLimitRel", "sldrOutDelay",    "sldrOutHPFFreq",  "sldrOutLPFFreq",
+            "EQTable",         "btnOutEQBypass",  "cbxChannelName"};
+        QCOMPARE(order, expected);
 
         // The gain box carries an 8-point font of its own.
         QVERIFY(panel.spbxOutGain->styleSheet().contains(QLatin1String("8pt")));

@@ -8,6 +8,7 @@
 #include "CDialogMessage.h"
 #include "CDialogProg.h"
 #include "CFileDialogs.h"
+#include "CWidgetOutChannel.h"
 #include "CLocalDevice.h"
 #include "CMainWindow.h"
 #include "CRemoteDevice.h"
@@ -665,6 +666,11 @@ private slots:
         device()->setOutMute(1, 1);
         device()->setOutEQGain(1, 2, 150);
         settle();
+        // The output panel shows output 4 throughout and follows the copy.
+        device()->setCurrentOutCh(3);
+        CWidgetOutChannel panel;
+        QCOMPARE(panel.spbxOutGain->value(), device()->outGain(3));
+        QVERIFY(panel.spbxOutGain->value() != 50);
         m_emu->clearLog();
         RecordingObserver obs;
         const Registered registered(&obs);
@@ -686,6 +692,11 @@ private slots:
         QCOMPARE(device()->outDelay(3), 120);
         QCOMPARE(device()->outMute(3), 1);
         QCOMPARE(device()->outEQGain(3, 2), 150);
+        QCOMPARE(panel.spbxOutGain->value(), 50);
+        QCOMPARE(panel.sldrOutGain->value(), 50);
+        QCOMPARE(panel.spbxOutDelay->value(), 120);
+        QVERIFY(panel.btnOutMute->isChecked());
+        QCOMPARE(panel.EQTable->item(2, 3)->text(), QStringLiteral("3 dB"));
         QCOMPARE(m_status.texts.last(), QStringLiteral("Output Channel Copy Finished."));
         QVERIFY(obs.enables.contains(0) && obs.enables.last() == 1);
     }

@@ -676,6 +676,8 @@ void CRemoteDevice::applyProgBlockRead(const ProtocolOutcome &o)
             }
         }
     }
+    if (o.failed && job == CC::JobRefreshProgList)
+        m_listReadMissed = true;
     const int block = o.failed ? o.data[1] : o.reply[1];
     const int d0 = o.data[0];
     if (d0 > 0)
@@ -838,7 +840,10 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
         break;
 
     case CC::JobRefreshProgList:
-        status(QStringLiteral("Refresh Program List Finished"));
+        // A name or mark that did not arrive leaves the list incomplete.
+        status(o.failed || m_listReadMissed ? QStringLiteral("Refresh Program List Failed!")
+                                            : QStringLiteral("Refresh Program List Finished"));
+        m_listReadMissed = false;
         notifyRefresh(CC::JobRefreshProgList, 0, 0);
         endLongOperation();
         break;

@@ -185,6 +185,8 @@ private:
     QMap<int, ProgramBlock> m_pendingBlocks;
     // Input link state before a connect applied the unit's state.
     bool m_haveInputBefore = false;
+    // A program-list read that did not arrive: the refresh is incomplete.
+    bool m_listReadMissed = false;
     int m_inLinkBefore = 0;
     int m_inGainBBefore = 0;
 };

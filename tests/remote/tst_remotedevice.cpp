@@ -562,7 +562,7 @@ void TestRemoteDevice::noProtocolEndsLongOperations_data()
     QTest::newRow("delete") << Op([](CRemoteDevice &d) { d.deleteProg(2); }) << Call(33, 2, 0)
                             << "Delete Program 2 Failed!" << blockedAndBack << true;
     QTest::newRow("program list") << Op([](CRemoteDevice &d) { d.refreshProgList(); })
-                                  << Call(47, 0, 0) << "Refresh Program List Finished"
+                                  << Call(47, 0, 0) << "Refresh Program List Failed!"
                                   << blockedAndBack << true;
     QTest::newRow("copy") << Op([](CRemoteDevice &d) { d.copyOutChannel(1, 3); })
                           << Call(36, 3, 0) << "Output Channel Copy Failed!" << blockedAndBack

@@ -90,6 +90,7 @@ class TestRemoteJobs : public QObject
 private slots:
     void recall_data();
     void recall();
+    void programList_data();
     void programList();
     void uploadOne_data();
     void uploadOne();
@@ -160,32 +161,52 @@ void TestRemoteJobs::recall()
 }
 
 // The list job passes over a member that fails and finishes anyway.
+void TestRemoteJobs::programList_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::newRow("every read arrives") << false;
+    QTest::newRow("program 3's name never arrives") << true;
+}
+
+// The list reads each program's name and mark; one that never arrives
+// leaves the list incomplete, which the end text says.
 void TestRemoteJobs::programList()
 {
+    QFETCH(bool, fail);
     RemoteRig rig;
     QVERIFY(rig.connectUnit());
     for (int p = 1; p <= 16; ++p)
         rig.emu.setProgram(p, patterned(p));
-    rig.emu.injectFault(Fault::Drop, Forever,
-                        CUnitEmulator::commandWithData(CC::ReadProgBlock, bytesOf({3, 24})));
+    if (fail)
+        rig.emu.injectFault(Fault::Drop, Forever,
+                            CUnitEmulator::commandWithData(CC::ReadProgBlock, bytesOf({3, 24})));
 
     rig.dev.refreshProgList();
     QVERIFY(rig.status.texts.isEmpty());
     QVERIFY(rig.settle());
     QVERIFY(endedLongOperation(rig));
-    QCOMPARE(rig.status.texts.last(), QString("Refresh Program List Finished"));
+    QCOMPARE(rig.status.texts.last(),
+             fail ? QString("Refresh Program List Failed!") : QString("Refresh Program List Finished"));
     QCOMPARE(rig.obs.calls.last(), Call(47, 0, 0));
     for (int p = 1; p <= 16; ++p) {
         char name[16];
         rig.dev.progName(p, name);
-        if (p == 3)
+        if (fail && p == 3)
             QCOMPARE(QByteArray(name, 16), QByteArray(16, ' '));
         else
             QCOMPARE(QByteArray(name, 16),
                      QByteArray(reinterpret_cast<const char *>(patterned(p).blocks[24].bytes), 16));
         QVERIFY(rig.dev.isProgUsed(p));
     }
-    QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), 32 + 1);
+    QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), fail ? 32 + 1 : 32);
+
+    // The next refresh that gets everything says so again.
+    if (fail) {
+        rig.emu.clearFaults();
+        rig.dev.refreshProgList();
+        QVERIFY(rig.settle());
+        QCOMPARE(rig.status.texts.last(), QString("Refresh Program List Finished"));
+    }
 }
 
 void TestRemoteJobs::uploadOne_data()

@@ -1,6 +1,7 @@
 #include "CDialogProg.h"
 
 #include "CDialogInput.h"
+#include "CDialogMessage.h"
 #include "CFileDialogs.h"
 #include "CVR730K.h"
 #include "CommandCode.h"
@@ -255,6 +256,16 @@ void CDialogProg::openFile(const QString &path, int write)
     device()->openProgFile(name.c_str(), write);
 }
 
+void CDialogProg::reportIfFailed(bool ok, const QString &text)
+{
+    if (ok)
+        return;
+    CDialogMessage message(this);
+    message.setType(MessageType::Error);
+    message.setText(text);
+    message.exec();
+}
+
 void CDialogProg::onWriteProg()
 {
     const QString path = CFileDialogs::getSaveFileName(this, QStringLiteral("Save Program File"),
@@ -263,7 +274,8 @@ void CDialogProg::onWriteProg()
     if (path.isEmpty())
         return;
     openFile(path, 1);
-    device()->writeProgToFile(m_currentProg);
+    reportIfFailed(device()->writeProgToFile(m_currentProg),
+                   QStringLiteral("Write Program %1 to File Failed!").arg(m_currentProg));
 }
 
 void CDialogProg::onReadProg()
@@ -273,7 +285,8 @@ void CDialogProg::onReadProg()
     if (path.isEmpty())
         return;
     openFile(path, 0);
-    device()->readProgFromFile(m_currentProg);
+    reportIfFailed(device()->readProgFromFile(m_currentProg),
+                   QStringLiteral("Read Program %1 From File Failed!").arg(m_currentProg));
 }
 
 void CDialogProg::onWriteAllProg()
@@ -284,7 +297,7 @@ void CDialogProg::onWriteAllProg()
     if (path.isEmpty())
         return;
     openFile(path, 1);
-    device()->writeAllProgsToFile();
+    reportIfFailed(device()->writeAllProgsToFile(), QStringLiteral("Write All Programs to File Failed!"));
 }
 
 void CDialogProg::onReadAllProg()
@@ -294,7 +307,7 @@ void CDialogProg::onReadAllProg()
     if (path.isEmpty())
         return;
     openFile(path, 0);
-    device()->readAllProgsFromFile();
+    reportIfFailed(device()->readAllProgsFromFile(), QStringLiteral("Read All Programs From File Failed!"));
 }
 
 void CDialogProg::onPresetIndexChanged()

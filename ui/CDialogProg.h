@@ -91,6 +91,9 @@ private:
     // Opens the file for the operation that follows; it stays open until
     // that operation's notification.
     void openFile(const QString &path, int write);
+    // A file operation that could not start (the file did not open, or
+    // its content was refused) says so: no job or notification will.
+    void reportIfFailed(bool ok, const QString &text);
 
     int m_currentProg;
     int m_presetIndex;

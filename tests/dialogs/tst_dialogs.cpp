@@ -1155,6 +1155,49 @@ private slots:
         QCOMPARE(device()->outGain(0), liveGain);
         QCOMPARE(dialog.currentProg(), 5);
         QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+        QCOMPARE(m_modals->messages, QStringList{QStringLiteral("Read Program 5 From File Failed!")});
+        QVERIFY(!dialog.isFileOperationRunning());
+    }
+
+    void progFileFailureSaysSo_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("read one, short file") << "btnRead" << "short.pro" << "Read Program 2 From File Failed!";
+        QTest::newRow("read all, short file") << "btnReadAll" << "short.pros" << "Read All Programs From File Failed!";
+        QTest::newRow("write one, no folder") << "btnWrite" << "missing/x.pro" << "Write Program 2 to File Failed!";
+        QTest::newRow("write all, no folder") << "btnWriteAll" << "missing/x.pros" << "Write All Programs to File Failed!";
+    }
+
+    // Offline a file that cannot be read or written gives an error message
+    // and leaves the programs as they were; the dialog can be closed.
+    void progFileFailureSaysSo()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        storeOffline(2, "Two");
+        QByteArray before;
+        for (int p = 0; p <= 16; ++p)
+            before += record(image(), p);
+        QVERIFY(writeFile(path(QStringLiteral("short.pro")), QByteArray(100, 1)));
+        QVERIFY(writeFile(path(QStringLiteral("short.pros")), QByteArray(1000, 1)));
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        clickCell(dialog.progTable, 1);
+        m_fileAnswer = path(file);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
+        QCOMPARE(m_modals->messages, QStringList{message});
+        QByteArray after;
+        for (int p = 0; p <= 16; ++p)
+            after += record(image(), p);
+        QCOMPARE(after, before);
+        if (file.startsWith(QLatin1String("missing/")))
+            QVERIFY(!QFileInfo::exists(path(file)));
+        QVERIFY(!dialog.isFileOperationRunning());
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
     }
 
     // ---- program manager online ----------------------------------------------

@@ -14,20 +14,16 @@
 #include "COutGainSpinBox.h"
 #include "CRemoteDevice.h"
 #include "CStartUp.h"
-#include "CUnitEmulator.h"
-#include "CVR730K.h"
 #include "CWidgetButtons.h"
 #include "CWidgetDevice.h"
 #include "CWidgetOutChannel.h"
 #include "CommandCode.h"
 #include "IPROTOCOL.h"
 #include "IProtocolEvent.h"
-#include "ISerialPort.h"
-#include "ProtocolFrame.h"
+#include "LiveSystem.h"
 #include "ProtocolMessage.h"
 #include "QGradualLevelBar.h"
 #include "QRotarySlider.h"
-#include "RecordingObserver.h"
 #include "Resources.h"
 
 #include <QHeaderView>
@@ -43,10 +39,10 @@ namespace CC = CommandCode;
 namespace {
 
 constexpr int UnitPort = 3;
-constexpr int Timeout = 20000;
+constexpr int Timeout = LiveSystem::Timeout;
 
-IDEVICE *device() { return g_pSystem->m_pDevice; }
-CLocalDevice *image() { return g_pSystem->remoteDevice()->model(); }
+IDEVICE *device() { return LiveSystem::device(); }
+CLocalDevice *image() { return LiveSystem::image(); }
 
 // One parameter frame the unit received, decoded: output, band (or -1)
 // and value.
@@ -109,16 +105,6 @@ struct SentLog : IProtocolEvent
         std::lock_guard<std::mutex> lock(mutex);
         messages.clear();
     }
-};
-
-// Registers an observer for the scope, also when a check fails early.
-struct Registered
-{
-    IDISPWIDGET *observer;
-    explicit Registered(IDISPWIDGET *o) : observer(o) { device()->addDispWidget(o); }
-    ~Registered() { device()->removeDispWidget(observer); }
-    Registered(const Registered &) = delete;
-    Registered &operator=(const Registered &) = delete;
 };
 
 // The UI tick, as the main window gives it to every observer.
@@ -219,6 +205,7 @@ class TestOutChannel : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<LiveSystem> m_sys;
     CUnitEmulator *m_emu = nullptr;
 
     SentLog m_sent;
@@ -267,11 +254,9 @@ private slots:
     {
         initResources();
         CStartUp::setUpApplication();
-        ProtocolFrame::setWaitScale(0.25);
-        m_emu = new CUnitEmulator;
+        m_sys = std::make_unique<LiveSystem>(UnitPort, 0.25);
+        m_emu = &m_sys->emu;
         QVERIFY(m_emu->isValid());
-        CUnitEmulator::routePorts({{UnitPort, m_emu}});
-        g_pSystem = new CVR730K;
         g_pSystem->m_pProtocol->addEventHandler(&m_sent);
 
         // The unit's live program is the image's reset program, so the
@@ -281,26 +266,14 @@ private slots:
             image()->progBlock(0, b, live.blocks[b].bytes);
         m_emu->setProgram(0, live);
 
-        ISerialPort *port = g_pSystem->m_pSerialPort;
-        port->setPort(UnitPort);
-        QVERIFY(port->open());
-        RecordingObserver obs;
-        const Registered registered(&obs);
-        device()->setConnected(1);
-        QTRY_VERIFY_WITH_TIMEOUT(obs.calls.contains(RecordingObserver::Call(CC::JobConnect, 1, 0)), Timeout);
-        QVERIFY(device()->isConnected() > 0);
-        g_pSystem->waitIdle();
-        QCoreApplication::processEvents();
+        QVERIFY(m_sys->connectUnit());
     }
 
     void cleanupTestCase()
     {
         g_pSystem->waitIdle();
         g_pSystem->m_pProtocol->removeEventHandler(&m_sent);
-        delete g_pSystem;
-        g_pSystem = nullptr;
-        CUnitEmulator::clearRoutes();
-        delete m_emu;
+        m_sys.reset();
     }
 
     void init()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CMainWindow.h"
 #include "CRemoteDevice.h"
+#include "CStartUp.h"
 #include "CUnitEmulator.h"
 #include "CVR730K.h"
 #include "IDEVICE.h"
@@ -11,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTest>
+
+#include <memory>
 
 // The application's root object, as main creates it, with a unit emulator
 // on a pseudo-terminal as serial port `port`; the protocol's waits scaled
@@ -63,6 +67,17 @@ struct LiveSystem
         g_pSystem->waitIdle();
         QCoreApplication::processEvents();
         return !watch.enables.isEmpty() && watch.enables.last() == 1;
+    }
+
+    // The main window as main shows it; null when it never got exposed.
+    static std::unique_ptr<CMainWindow> shownMainWindow()
+    {
+        auto window = std::make_unique<CMainWindow>();
+        CStartUp::prepare(*window);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        return window;
     }
 
     // Drains the protocol threads and applies every outcome they reported,

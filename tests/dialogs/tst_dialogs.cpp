@@ -1325,10 +1325,8 @@ private slots:
 
     void toolbarAndKeysOpenDialogs()
     {
-        auto window = std::make_unique<CMainWindow>();
-        CStartUp::prepare(*window);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        std::unique_ptr<CMainWindow> window = LiveSystem::shownMainWindow();
+        QVERIFY(window);
         CWidgetButtons *toolbar = window->widget->widgetButtons;
         QStringList opened;
         m_modals->onOther = [&](QWidget *w) {

@@ -19,8 +19,8 @@
 #include "CWidgetOutChannel.h"
 #include "CommandCode.h"
 #include "IPROTOCOL.h"
-#include "IProtocolEvent.h"
 #include "LiveSystem.h"
+#include "MessageLog.h"
 #include "ProtocolMessage.h"
 #include "QGradualLevelBar.h"
 #include "QRotarySlider.h"
@@ -32,7 +32,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <mutex>
 
 namespace CC = CommandCode;
 
@@ -64,48 +63,20 @@ char *toString(const Frame &f)
                        .arg(f.cmd).arg(f.ch).arg(f.band).arg(f.value).toLatin1().constData());
 }
 
-Frame decode(const CUnitEmulator::Request &r)
+Frame decode(const ProtocolMessage &m)
 {
     Frame f;
-    f.cmd = r.cmd;
-    const QByteArray &d = r.data;
+    f.cmd = m.cmd;
+    const QByteArray d(reinterpret_cast<const char *>(m.data), m.len);
     int at = 0;
     if (d.size() > at)
         f.ch = quint8(d.at(at++));
-    if (r.cmd >= CC::OutEQFreq && r.cmd <= CC::OutEQType && d.size() > at)
+    if (m.cmd >= CC::OutEQFreq && m.cmd <= CC::OutEQType && d.size() > at)
         f.band = quint8(d.at(at++));
     const QByteArray v = d.mid(at);
     f.value = v.size() == 2 ? quint8(v.at(0)) * 128 + quint8(v.at(1)) : v.isEmpty() ? 0 : quint8(v.at(0));
     return f;
 }
-
-// Every message the unit's protocol has finished with, as it went over the
-// line (a message tried twice because its reply came late is still one).
-struct SentLog : IProtocolEvent
-{
-    mutable std::mutex mutex;
-    QList<CUnitEmulator::Request> messages;
-
-    void onProtocolEvent(ProtocolMessage *msg) override
-    {
-        CUnitEmulator::Request r;
-        r.addr = msg->addr;
-        r.cmd = msg->cmd;
-        r.data = QByteArray(reinterpret_cast<const char *>(msg->data), msg->len);
-        std::lock_guard<std::mutex> lock(mutex);
-        messages.append(r);
-    }
-    QList<CUnitEmulator::Request> all() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return messages;
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        messages.clear();
-    }
-};
 
 // The UI tick, as the main window gives it to every observer.
 void tick(int n = 1)
@@ -208,7 +179,10 @@ private:
     std::unique_ptr<LiveSystem> m_sys;
     CUnitEmulator *m_emu = nullptr;
 
-    SentLog m_sent;
+    // Every message the unit's protocol has finished with, as it went over
+    // the line (a message tried twice because its reply came late is still
+    // one).
+    MessageLog m_sent;
 
     // Parameter messages sent to the unit since the last clearSent (the
     // meter polls left out), once everything queued has gone out.
@@ -217,9 +191,9 @@ private:
         g_pSystem->waitIdle();
         QCoreApplication::processEvents();
         QList<Frame> out;
-        for (const CUnitEmulator::Request &r : m_sent.all())
-            if (r.cmd != CC::GetLevels)
-                out << decode(r);
+        for (const ProtocolMessage &m : m_sent.all())
+            if (m.cmd != CC::GetLevels)
+                out << decode(m);
         return out;
     }
 

@@ -124,10 +124,8 @@ private:
 
     void openWindow()
     {
-        m_window = std::make_unique<CMainWindow>();
-        CStartUp::prepare(*m_window);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = LiveSystem::shownMainWindow();
+        QVERIFY(m_window);
     }
 
     void search(bool unitAnswers)

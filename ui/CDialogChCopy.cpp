@@ -1,12 +1,11 @@
 #include "CDialogChCopy.h"
 
 #include "CVR730K.h"
+#include "DialogForm.h"
 #include "IDEVICE.h"
 
-#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QUiLoader>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,13 +18,7 @@ CDialogChCopy::CDialogChCopy(QWidget *parent)
     : QDialog(parent), btnOk(nullptr), btnCancel(nullptr), m_srcRadios{}, m_tagRadios{},
       m_source(-1), m_target(-1)
 {
-    QWidget *form = nullptr;
-    QFile file(QStringLiteral(":/forms/DialogChCopy.ui"));
-    if (file.open(QIODevice::ReadOnly)) {
-        QUiLoader loader;
-        form = loader.load(&file, this);
-        file.close();
-    }
+    QWidget *form = DialogForm::load(QStringLiteral(":/forms/DialogChCopy.ui"), this);
     for (int i = 1; i <= NumChannels; ++i) {
         m_srcRadios[i - 1] = findChild<QRadioButton *>(QStringLiteral("rBtnSrcOut%1").arg(i));
         m_tagRadios[i - 1] = findChild<QRadioButton *>(QStringLiteral("rBtnTagOut%1").arg(i));

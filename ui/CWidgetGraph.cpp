@@ -434,29 +434,16 @@ void CWidgetGraph::hoverWheelDown(CHoverPoint *) {}
 
 // ---- curve buttons ----
 
-void CWidgetGraph::on_btnCh1_clicked(bool checked)
+void CWidgetGraph::showCurve(int c, bool checked)
 {
-    m_curveVisible[0] = checked;
+    m_curveVisible[c] = checked;
     onRefresh(CC::RefreshAll, 0, 0);
 }
 
-void CWidgetGraph::on_btnCh2_clicked(bool checked)
-{
-    m_curveVisible[1] = checked;
-    onRefresh(CC::RefreshAll, 0, 0);
-}
-
-void CWidgetGraph::on_btnCh3_clicked(bool checked)
-{
-    m_curveVisible[2] = checked;
-    onRefresh(CC::RefreshAll, 0, 0);
-}
-
-void CWidgetGraph::on_btnCh4_clicked(bool checked)
-{
-    m_curveVisible[3] = checked;
-    onRefresh(CC::RefreshAll, 0, 0);
-}
+void CWidgetGraph::on_btnCh1_clicked(bool checked) { showCurve(0, checked); }
+void CWidgetGraph::on_btnCh2_clicked(bool checked) { showCurve(1, checked); }
+void CWidgetGraph::on_btnCh3_clicked(bool checked) { showCurve(2, checked); }
+void CWidgetGraph::on_btnCh4_clicked(bool checked) { showCurve(3, checked); }
 
 // ---- tick ----
 

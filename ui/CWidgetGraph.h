@@ -88,6 +88,8 @@ private:
     void afterWrite(Fn fn);
     void forgetSent(int c, int b);
     void applyLock();
+    // A curve button's click: curve c shown or hidden as the button says.
+    void showCurve(int c, bool checked);
 
     CCoordinateCalculator *m_pGridCalc;
     CCoordinateCurve *m_pGridCurve;

@@ -18,7 +18,8 @@
 
 // The application's root object, as main creates it, with a unit emulator
 // on a pseudo-terminal as serial port `port`; the protocol's waits scaled
-// by waitScale. Create it once per test program (initTestCase), after the
+// by waitScale, and jobTimeout the bound on the connect and disconnect
+// jobs. Create it once per test program (initTestCase), after the
 // QApplication.
 struct LiveSystem
 {

@@ -1,12 +1,11 @@
 #include "CDialogChCopy.h"
 
 #include "CVR730K.h"
+#include "DialogForm.h"
 #include "IDEVICE.h"
 
-#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QUiLoader>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,13 +18,7 @@ CDialogChCopy::CDialogChCopy(QWidget *parent)
     : QDialog(parent), btnOk(nullptr), btnCancel(nullptr), m_srcRadios{}, m_tagRadios{},
       m_source(-1), m_target(-1)
 {
-    QWidget *form = nullptr;
-    QFile file(QStringLiteral(":/forms/DialogChCopy.ui"));
-    if (file.open(QIODevice::ReadOnly)) {
-        QUiLoader loader;
-        form = loader.load(&file, this);
-        file.close();
-    }
+    QWidget *form = DialogForm::load(QStringLiteral(":/forms/DialogChCopy.ui"), this);
     for (int i = 1; i <= NumChannels; ++i) {
         m_srcRadios[i - 1] = findChild<QRadioButton *>(QStringLiteral("rBtnSrcOut%1").arg(i));
         m_tagRadios[i - 1] = findChild<QRadioButton *>(QStringLiteral("rBtnTagOut%1").arg(i));
@@ -62,26 +55,19 @@ CDialogChCopy::~CDialogChCopy()
 void CDialogChCopy::onRefresh(int, int, int) {}
 void CDialogChCopy::onTimeOut() {}
 
-void CDialogChCopy::onSourceIndexChanged()
-{
-    for (int k = 0; k < NumChannels; ++k) {
-        if (m_srcRadios[k] && m_srcRadios[k]->isChecked()) {
-            m_source = k;
-            if (m_target == k)
-                m_target = -1;
-            break;
-        }
-    }
-    updateRadioVisibility();
-}
+void CDialogChCopy::onSourceIndexChanged() { choose(m_srcRadios, m_source, m_target); }
 
-void CDialogChCopy::onTargetIndexChanged()
+void CDialogChCopy::onTargetIndexChanged() { choose(m_tagRadios, m_target, m_source); }
+
+// The checked radio of one side becomes that side's output; the other side
+// loses it if it had chosen the same.
+void CDialogChCopy::choose(QRadioButton *const radios[NumChannels], int &chosen, int &other)
 {
     for (int k = 0; k < NumChannels; ++k) {
-        if (m_tagRadios[k] && m_tagRadios[k]->isChecked()) {
-            m_target = k;
-            if (m_source == k)
-                m_source = -1;
+        if (radios[k] && radios[k]->isChecked()) {
+            chosen = k;
+            if (other == k)
+                other = -1;
             break;
         }
     }

@@ -46,6 +46,7 @@ public slots:
 
 private:
     void updateRadioVisibility();
+    void choose(QRadioButton *const radios[NumChannels], int &chosen, int &other);
 
     QRadioButton *m_srcRadios[NumChannels];
     QRadioButton *m_tagRadios[NumChannels];

@@ -1,23 +1,16 @@
 #include "CDialogInput.h"
 
 #include "DeviceText.h"
+#include "DialogForm.h"
 #include "ValueSets.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QUiLoader>
 
 CDialogInput::CDialogInput(QWidget *parent)
     : QDialog(parent), edtProgName(nullptr), btnOk(nullptr), btnCancel(nullptr)
 {
-    QWidget *form = nullptr;
-    QFile file(QStringLiteral(":/forms/DialogInput.ui"));
-    if (file.open(QIODevice::ReadOnly)) {
-        QUiLoader loader;
-        form = loader.load(&file, this);
-        file.close();
-    }
+    QWidget *form = DialogForm::load(QStringLiteral(":/forms/DialogInput.ui"), this);
     // No layout: the form keeps its own geometry, and the dialog its size.
     if (form)
         resize(form->size());

@@ -1,15 +1,14 @@
 #include "CDialogLock.h"
 
 #include "CVR730K.h"
+#include "DialogForm.h"
 #include "IDEVICE.h"
 
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QUiLoader>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,13 +40,7 @@ CDialogLock::CDialogLock(QWidget *parent)
       rBtnEverthing(nullptr), edtPasswd1(nullptr), edtPasswd2(nullptr), lblPasswd1(nullptr),
       lblPasswd2(nullptr), m_selectedType(1), m_passwd1{}, m_passwd2{}
 {
-    QWidget *form = nullptr;
-    QFile file(QStringLiteral(":/forms/DialogLock.ui"));
-    if (file.open(QIODevice::ReadOnly)) {
-        QUiLoader loader;
-        form = loader.load(&file, this);
-        file.close();
-    }
+    QWidget *form = DialogForm::load(QStringLiteral(":/forms/DialogLock.ui"), this);
     auto *layout = new QVBoxLayout;
     if (form)
         layout->addWidget(form);

@@ -1,11 +1,11 @@
 #include "CDialogMessage.h"
 
-#include <QFile>
+#include "DialogForm.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QUiLoader>
 
 namespace {
 
@@ -22,13 +22,7 @@ CDialogMessage::CDialogMessage(QWidget *parent)
     : QDialog(parent, Qt::Dialog), m_type(MessageType::Info), lblText(nullptr), btnOk(nullptr),
       btnClose(nullptr), m_images{}
 {
-    QWidget *form = nullptr;
-    QFile file(QStringLiteral(":/forms/DialogMessage.ui"));
-    if (file.open(QIODevice::ReadOnly)) {
-        QUiLoader loader;
-        form = loader.load(&file, this);
-        file.close();
-    }
+    QWidget *form = DialogForm::load(QStringLiteral(":/forms/DialogMessage.ui"), this);
 
     lblText = findChild<QLabel *>(QStringLiteral("lblText"));
     btnOk = findChild<QPushButton *>(QStringLiteral("btnOk"));

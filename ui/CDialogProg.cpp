@@ -5,17 +5,16 @@
 #include "CFileDialogs.h"
 #include "CVR730K.h"
 #include "CommandCode.h"
+#include "DialogForm.h"
 #include "IDEVICE.h"
 #include "ValueSets.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QUiLoader>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -50,13 +49,7 @@ CDialogProg::CDialogProg(QWidget *parent)
       rBtnPreset3(nullptr), rBtnPreset4(nullptr), rBtnSourceB(nullptr), rBtnSourceAB(nullptr),
       ckLink(nullptr), m_currentProg(1), m_presetIndex(0), m_stereoLink(0), m_monoSum(0)
 {
-    QWidget *form = nullptr;
-    QFile file(QStringLiteral(":/forms/DialogProg.ui"));
-    if (file.open(QIODevice::ReadOnly)) {
-        QUiLoader loader;
-        form = loader.load(&file, this);
-        file.close();
-    }
+    QWidget *form = DialogForm::load(QStringLiteral(":/forms/DialogProg.ui"), this);
 
     auto button = [this](const char *name) { return findChild<QPushButton *>(QLatin1String(name)); };
     auto radio = [this](const char *name) { return findChild<QRadioButton *>(QLatin1String(name)); };

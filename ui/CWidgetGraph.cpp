@@ -195,6 +195,51 @@ void CWidgetGraph::placeLpfPoint(int c)
     m_lpfPoint.m_y = calc->yOfLevel(0.0);
 }
 
+// One crossover filter's part of a refresh: its own messages move its point
+// and redraw the current output (and, once written, a linked partner); a new
+// current output, a recalled program and a copy redraw what they change.
+void CWidgetGraph::refreshXover(bool highPass, int cmd, int arg1, int ch)
+{
+    CHoverPoint *point = highPass ? &m_hpfPoint : &m_lpfPoint;
+    void (CWidgetGraph::*recompute)(int) = highPass ? &CWidgetGraph::recomputeHighPass
+                                                    : &CWidgetGraph::recomputeLowPass;
+    void (CWidgetGraph::*place)(int) = highPass ? &CWidgetGraph::placeHpfPoint : &CWidgetGraph::placeLpfPoint;
+    const bool own = highPass ? (cmd == CC::OutHPFFreq || cmd == CC::OutHPFSlope)
+                              : (cmd == CC::OutLPFFreq || cmd == CC::OutLPFSlope);
+    if (own || cmd == CC::CurrentOutCh) {
+        activate(point);
+        (this->*recompute)(ch);
+        render(ch);
+        (this->*place)(ch);
+        const int partner = own ? partnerOf(ch) : -1;
+        if (partner >= 0)
+            afterWrite([this, recompute, partner] {
+                (this->*recompute)(partner);
+                render(partner);
+                update();
+            });
+        return;
+    }
+    switch (cmd) {
+    case CC::RecallPreset:
+    case CC::JobRecallProg:
+        for (int c = 0; c < Channels; ++c) {
+            (this->*recompute)(c);
+            render(c);
+        }
+        (this->*place)(ch);
+        break;
+    case CC::CopyOutChannel:
+        if (arg1 >= 0 && arg1 < Channels) {
+            (this->*recompute)(arg1);
+            render(arg1);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void CWidgetGraph::activate(CHoverPoint *p) { widgetCurve->setActiveHoverPoint(p); }
 
 // The image's partner may be an output the graph does not draw (5 or 6).
@@ -304,87 +349,9 @@ void CWidgetGraph::onRefresh(int cmd, int arg1, int)
         break;
     }
 
-    // Pass 2: high-pass.
-    switch (cmd) {
-    case CC::OutHPFFreq:
-    case CC::OutHPFSlope: {
-        activate(&m_hpfPoint);
-        recomputeHighPass(ch);
-        render(ch);
-        placeHpfPoint(ch);
-        const int partner = partnerOf(ch);
-        if (partner >= 0)
-            afterWrite([this, partner] {
-                recomputeHighPass(partner);
-                render(partner);
-                update();
-            });
-        break;
-    }
-    case CC::CurrentOutCh:
-        activate(&m_hpfPoint);
-        recomputeHighPass(ch);
-        render(ch);
-        placeHpfPoint(ch);
-        break;
-    case CC::RecallPreset:
-    case CC::JobRecallProg:
-        for (int c = 0; c < Channels; ++c) {
-            recomputeHighPass(c);
-            render(c);
-        }
-        placeHpfPoint(ch);
-        break;
-    case CC::CopyOutChannel:
-        if (arg1 >= 0 && arg1 < Channels) {
-            recomputeHighPass(arg1);
-            render(arg1);
-        }
-        break;
-    default:
-        break;
-    }
-
-    // Pass 3: low-pass.
-    switch (cmd) {
-    case CC::OutLPFFreq:
-    case CC::OutLPFSlope: {
-        activate(&m_lpfPoint);
-        recomputeLowPass(ch);
-        render(ch);
-        placeLpfPoint(ch);
-        const int partner = partnerOf(ch);
-        if (partner >= 0)
-            afterWrite([this, partner] {
-                recomputeLowPass(partner);
-                render(partner);
-                update();
-            });
-        break;
-    }
-    case CC::CurrentOutCh:
-        activate(&m_lpfPoint);
-        recomputeLowPass(ch);
-        render(ch);
-        placeLpfPoint(ch);
-        break;
-    case CC::RecallPreset:
-    case CC::JobRecallProg:
-        for (int c = 0; c < Channels; ++c) {
-            recomputeLowPass(c);
-            render(c);
-        }
-        placeLpfPoint(ch);
-        break;
-    case CC::CopyOutChannel:
-        if (arg1 >= 0 && arg1 < Channels) {
-            recomputeLowPass(arg1);
-            render(arg1);
-        }
-        break;
-    default:
-        break;
-    }
+    // Passes 2 and 3: high-pass, then low-pass.
+    refreshXover(true, cmd, arg1, ch);
+    refreshXover(false, cmd, arg1, ch);
 
     // Pass 4: all bands, and the lock.
     switch (cmd) {
@@ -467,29 +434,16 @@ void CWidgetGraph::hoverWheelDown(CHoverPoint *) {}
 
 // ---- curve buttons ----
 
-void CWidgetGraph::on_btnCh1_clicked(bool checked)
+void CWidgetGraph::showCurve(int c, bool checked)
 {
-    m_curveVisible[0] = checked;
+    m_curveVisible[c] = checked;
     onRefresh(CC::RefreshAll, 0, 0);
 }
 
-void CWidgetGraph::on_btnCh2_clicked(bool checked)
-{
-    m_curveVisible[1] = checked;
-    onRefresh(CC::RefreshAll, 0, 0);
-}
-
-void CWidgetGraph::on_btnCh3_clicked(bool checked)
-{
-    m_curveVisible[2] = checked;
-    onRefresh(CC::RefreshAll, 0, 0);
-}
-
-void CWidgetGraph::on_btnCh4_clicked(bool checked)
-{
-    m_curveVisible[3] = checked;
-    onRefresh(CC::RefreshAll, 0, 0);
-}
+void CWidgetGraph::on_btnCh1_clicked(bool checked) { showCurve(0, checked); }
+void CWidgetGraph::on_btnCh2_clicked(bool checked) { showCurve(1, checked); }
+void CWidgetGraph::on_btnCh3_clicked(bool checked) { showCurve(2, checked); }
+void CWidgetGraph::on_btnCh4_clicked(bool checked) { showCurve(3, checked); }
 
 // ---- tick ----
 

@@ -78,6 +78,8 @@ private:
     void placeHpfPoint(int c);
     void placeLpfPoint(int c);
     void activate(CHoverPoint *p);
+    // The refresh pass of the high-pass (true) or low-pass filter.
+    void refreshXover(bool highPass, int cmd, int arg1, int ch);
     // The linked partner of channel ch among the graph's channels, or -1.
     int partnerOf(int ch);
     // Runs fn once the image has finished the write being notified (the
@@ -86,6 +88,8 @@ private:
     void afterWrite(Fn fn);
     void forgetSent(int c, int b);
     void applyLock();
+    // A curve button's click: curve c shown or hidden as the button says.
+    void showCurve(int c, bool checked);
 
     CCoordinateCalculator *m_pGridCalc;
     CCoordinateCurve *m_pGridCurve;

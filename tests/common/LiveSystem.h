@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CMainWindow.h"
 #include "CRemoteDevice.h"
+#include "CStartUp.h"
 #include "CUnitEmulator.h"
 #include "CVR730K.h"
 #include "IDEVICE.h"
@@ -12,19 +14,25 @@
 #include <QDeadlineTimer>
 #include <QTest>
 
+#include <memory>
+
 // The application's root object, as main creates it, with a unit emulator
-// on a pseudo-terminal as serial port `port`. Create it once per test
-// program (initTestCase), after the QApplication.
+// on a pseudo-terminal as serial port `port`; the protocol's waits scaled
+// by waitScale, and jobTimeout the bound on the connect and disconnect
+// jobs. Create it once per test program (initTestCase), after the
+// QApplication.
 struct LiveSystem
 {
     static constexpr int Timeout = 20000;
 
     CUnitEmulator emu;
     const int port;
+    const int timeout;
 
-    explicit LiveSystem(int unitPort = 2) : port(unitPort)
+    explicit LiveSystem(int unitPort = 2, double waitScale = 0.1, int jobTimeout = Timeout)
+        : port(unitPort), timeout(jobTimeout)
     {
-        ProtocolFrame::setWaitScale(0.1);
+        ProtocolFrame::setWaitScale(waitScale);
         CUnitEmulator::routePorts({{port, &emu}});
         g_pSystem = new CVR730K;
     }
@@ -48,12 +56,12 @@ struct LiveSystem
     // Runs a job-like call and waits until the device has handed input
     // back (every job ends with notifyEnable(1)), then for the protocol.
     template <typename Fn>
-    static bool runToEnd(Fn fn)
+    static bool runToEnd(Fn fn, int timeout = Timeout)
     {
         RecordingObserver watch;
         device()->addDispWidget(&watch);
         fn();
-        QDeadlineTimer deadline(Timeout);
+        QDeadlineTimer deadline(timeout);
         while (!deadline.hasExpired() && (watch.enables.isEmpty() || watch.enables.last() != 1))
             QTest::qWait(5);
         device()->removeDispWidget(&watch);
@@ -62,20 +70,42 @@ struct LiveSystem
         return !watch.enables.isEmpty() && watch.enables.last() == 1;
     }
 
+    // The main window as main shows it; null when it never got exposed.
+    static std::unique_ptr<CMainWindow> shownMainWindow()
+    {
+        auto window = std::make_unique<CMainWindow>();
+        CStartUp::prepare(*window);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        return window;
+    }
+
+    // Drains the protocol threads and applies every outcome they reported,
+    // `rounds` times over (an outcome may queue more work).
+    static void settle(int rounds = 2)
+    {
+        for (int i = 0; i < rounds; ++i) {
+            g_pSystem->waitIdle();
+            QCoreApplication::processEvents();
+        }
+    }
+
     // Opens the main serial port on the emulator and runs the connect job.
     bool connectUnit()
     {
         ISerialPort *serial = g_pSystem->m_pSerialPort;
         serial->setPort(port);
-        serial->open();
-        return runToEnd([] { device()->setConnected(1); }) && device()->isConnected() > 0;
+        if (!serial->open())
+            return false;
+        return runToEnd([] { device()->setConnected(1); }, timeout) && device()->isConnected() > 0;
     }
 
     bool disconnectUnit()
     {
         if (device()->isConnected() == 0)
             return true;
-        const bool ok = runToEnd([] { device()->setConnected(0); });
+        const bool ok = runToEnd([] { device()->setConnected(0); }, timeout);
         g_pSystem->m_pSerialPort->close();
         return ok && device()->isConnected() == 0;
     }
@@ -97,4 +127,19 @@ struct LiveSystem
         emu.clearFaults();
         emu.clearLog();
     }
+};
+
+// Registers an observer with the device for the scope, also when a check
+// fails early.
+struct Registered
+{
+    IDEVICE *const dev;
+    IDISPWIDGET *const observer;
+    explicit Registered(IDISPWIDGET *o, IDEVICE *d = LiveSystem::device()) : dev(d), observer(o)
+    {
+        dev->addDispWidget(o);
+    }
+    ~Registered() { dev->removeDispWidget(observer); }
+    Registered(const Registered &) = delete;
+    Registered &operator=(const Registered &) = delete;
 };

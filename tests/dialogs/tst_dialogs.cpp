@@ -13,16 +13,15 @@
 #include "CMainWindow.h"
 #include "CRemoteDevice.h"
 #include "CStartUp.h"
-#include "CUnitEmulator.h"
-#include "CVR730K.h"
 #include "CWidgetButtons.h"
 #include "CWidgetDevice.h"
 #include "CommandCode.h"
 #include "ISerialPort.h"
-#include "ProtocolFrame.h"
-#include "RecordingObserver.h"
+#include "LiveSystem.h"
+#include "ModalWatcher.h"
 #include "Resources.h"
 #include "StatusLog.h"
+#include "TestFiles.h"
 #include "ValueSets.h"
 
 #include <QCheckBox>
@@ -52,8 +51,8 @@ constexpr int NameBlock = 24;
 constexpr int FlagBlock = 25;
 constexpr int InUseByte = 4;
 
-IDEVICE *device() { return g_pSystem->m_pDevice; }
-CLocalDevice *image() { return g_pSystem->remoteDevice()->model(); }
+IDEVICE *device() { return LiveSystem::device(); }
+CLocalDevice *image() { return LiveSystem::image(); }
 
 QByteArray blanks(int n) { return QByteArray(n, ' '); }
 QByteArray padded(const QByteArray &b, int n) { return b + blanks(n - int(b.size())); }
@@ -92,38 +91,8 @@ ProgramRecord recordFrom(const QByteArray &bytes)
     return r;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// True when the device lets a program file be opened, so none is held open.
-bool noProgramFileOpen(const QString &probePath)
-{
-    if (!QFile::exists(probePath) && !writeFile(probePath, QByteArray(416, 0)))
-        return false;
-    const std::wstring name = probePath.toStdWString();
-    if (!device()->openProgFile(name.c_str(), 0))
-        return false;
-    device()->closeProgFile();
-    return true;
-}
-
 // Drains the protocol threads and applies every outcome they reported.
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        g_pSystem->waitIdle();
-        QCoreApplication::processEvents();
-    }
-}
+void settle() { LiveSystem::settle(4); }
 
 // Puts a device of the test's own in the root object for the scope.
 struct SwapDevice
@@ -156,15 +125,6 @@ struct CallLog : CLocalDevice
     void setProductName(const char *t) override { texts.append({CC::SetProductName, QByteArray(t, 20)}); }
 };
 
-struct Registered
-{
-    IDISPWIDGET *observer;
-    explicit Registered(IDISPWIDGET *o) : observer(o) { device()->addDispWidget(o); }
-    ~Registered() { device()->removeDispWidget(observer); }
-    Registered(const Registered &) = delete;
-    Registered &operator=(const Registered &) = delete;
-};
-
 // Qt Test types ASCII keys only; other letters arrive as input.
 void typeText(QLineEdit *edit, const QString &text)
 {
@@ -176,10 +136,9 @@ void typeText(QLineEdit *edit, const QString &text)
     }
 }
 
-// Answers the modal dialogs that open inside a slot: a message dialog is
-// closed, a program-name dialog gets the next prepared answer (cancelled
-// when there is none), and any other modal dialog goes to onOther.
-class Modals : public QObject
+// The modal watcher, and a program-name dialog gets the next prepared
+// answer (cancelled when there is none).
+class Modals : public ModalWatcher
 {
 public:
     struct NameAnswer
@@ -191,39 +150,22 @@ public:
 
     QList<NameAnswer> names;
     QStringList prefills;
-    QStringList messages;
-    std::function<void(QWidget *)> onOther;
 
-    Modals()
+protected:
+    bool answerOther(QWidget *w) override
     {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this]() { poll(); });
-        m_timer.start();
-    }
-
-private:
-    void poll()
-    {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible())
-            return;
-        if (auto *msg = dynamic_cast<CDialogMessage *>(w)) {
-            messages.append(msg->text());
-            msg->reject();
-        } else if (auto *input = qobject_cast<CDialogInput *>(w)) {
-            prefills.append(input->programName());
-            const NameAnswer a = names.isEmpty() ? NameAnswer{false, false, QString()} : names.takeFirst();
-            if (a.edit) {
-                input->edtProgName->clear();
-                typeText(input->edtProgName, a.text);
-            }
-            (a.accept ? input->btnOk : input->btnCancel)->click();
-        } else if (onOther && qobject_cast<QDialog *>(w)) {
-            onOther(w);
+        auto *input = qobject_cast<CDialogInput *>(w);
+        if (!input)
+            return false;
+        prefills.append(input->programName());
+        const NameAnswer a = names.isEmpty() ? NameAnswer{false, false, QString()} : names.takeFirst();
+        if (a.edit) {
+            input->edtProgName->clear();
+            typeText(input->edtProgName, a.text);
         }
+        (a.accept ? input->btnOk : input->btnCancel)->click();
+        return true;
     }
-
-    QTimer m_timer;
 };
 
 void clickCell(QTableWidget *table, int row)
@@ -257,6 +199,7 @@ class TestDialogs : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<LiveSystem> m_sys;
     CUnitEmulator *m_emu = nullptr;
     QTemporaryDir m_dir;
     std::unique_ptr<QWidget> m_host;
@@ -276,15 +219,8 @@ private:
 
     void connectUnit()
     {
-        ISerialPort *port = g_pSystem->m_pSerialPort;
-        port->setPort(UnitPort);
-        QVERIFY(port->open());
-        RecordingObserver obs;
-        const Registered registered(&obs);
-        device()->setConnected(1);
-        QTRY_VERIFY_WITH_TIMEOUT(obs.codes().contains(CC::JobConnect), Timeout);
+        QVERIFY(m_sys->connectUnit());
         settle();
-        QVERIFY(device()->isConnected() > 0);
         m_emu->clearLog();
         m_status.texts.clear();
     }
@@ -305,21 +241,12 @@ private slots:
         QVERIFY(m_dir.isValid());
         // A quarter of the waits, as the remote tests use; a tenth lets a
         // busy machine miss replies and fail the 416-block jobs.
-        ProtocolFrame::setWaitScale(0.25);
-        m_emu = new CUnitEmulator;
+        m_sys = std::make_unique<LiveSystem>(UnitPort, 0.25, Timeout);
+        m_emu = &m_sys->emu;
         QVERIFY(m_emu->isValid());
-        CUnitEmulator::routePorts({{UnitPort, m_emu}});
-        g_pSystem = new CVR730K;
     }
 
-    void cleanupTestCase()
-    {
-        g_pSystem->waitIdle();
-        delete g_pSystem;
-        g_pSystem = nullptr;
-        CUnitEmulator::clearRoutes();
-        delete m_emu;
-    }
+    void cleanupTestCase() { m_sys.reset(); }
 
     void init()
     {
@@ -1058,7 +985,7 @@ private slots:
             QCOMPARE(record(image(), p), expectedAll.mid((p - 1) * 416, 416));
         QCOMPARE(dialog.progTable->item(15, 1)->text(), QStringLiteral("YES"));
         QVERIFY(!dialog.isFileOperationRunning());
-        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+        QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
     }
 
     void progSaveAddsSuffix_data()
@@ -1129,7 +1056,7 @@ private slots:
         QVERIFY(!QFile::exists(m_fileAnswer));
         QVERIFY(!dialog.isFileOperationRunning());
         QCOMPARE(record(image(), 1), before);
-        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+        QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
         dialog.close();
         QVERIFY(!dialog.isVisible());
     }
@@ -1154,8 +1081,8 @@ private slots:
         QCOMPARE(record(image(), 0), live);
         QCOMPARE(device()->outGain(0), liveGain);
         QCOMPARE(dialog.currentProg(), 5);
-        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
-        QCOMPARE(m_modals->messages, QStringList{QStringLiteral("Read Program 5 From File Failed!")});
+        QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
+        QCOMPARE(m_modals->messageTexts(), QStringList{QStringLiteral("Read Program 5 From File Failed!")});
         QVERIFY(!dialog.isFileOperationRunning());
     }
 
@@ -1189,7 +1116,7 @@ private slots:
         clickCell(dialog.progTable, 1);
         m_fileAnswer = path(file);
         QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
-        QCOMPARE(m_modals->messages, QStringList{message});
+        QCOMPARE(m_modals->messageTexts(), QStringList{message});
         QByteArray after;
         for (int p = 0; p <= 16; ++p)
             after += record(image(), p);
@@ -1197,7 +1124,7 @@ private slots:
         if (file.startsWith(QLatin1String("missing/")))
             QVERIFY(!QFileInfo::exists(path(file)));
         QVERIFY(!dialog.isFileOperationRunning());
-        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+        QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
     }
 
     // ---- program manager online ----------------------------------------------
@@ -1332,7 +1259,7 @@ private slots:
         QCOMPARE(record(image(), 8), six);
         QCOMPARE(dialog.progTable->item(7, 2)->text(), QStringLiteral("Six             "));
         QCOMPARE(dialog.currentProg(), 8);
-        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+        QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
     }
 
     void progOnlineFilesAll()
@@ -1370,7 +1297,7 @@ private slots:
             QCOMPARE(bytesOf(m_emu->program(p)), changed.mid((p - 1) * 416, 416));
         QCOMPARE(dialog.progTable->item(2, 2)->text(), QStringLiteral("Changed         "));
         QCOMPARE(m_status.texts.last(), QStringLiteral("Read All Programs From File Finished."));
-        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+        QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
     }
 
     // Online after a recall (which reads program 0): ReadProg still goes to
@@ -1426,7 +1353,7 @@ private slots:
             QCOMPARE(dialog.progTable->item(4, 2)->text(), QStringLiteral("Five            "));
         }
         QCOMPARE(dialog.currentProg(), 5);
-        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+        QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
     }
 
     void progRefusesCloseWhileWriting_data()
@@ -1480,17 +1407,15 @@ private slots:
         QCOMPARE(result, int(QDialog::Rejected));
         settle();
         QCOMPARE(readFile(m_fileAnswer).size(), all ? 16 * 416 : 416);
-        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+        QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
     }
 
     // ---- opened from the application -----------------------------------------
 
     void toolbarAndKeysOpenDialogs()
     {
-        auto window = std::make_unique<CMainWindow>();
-        CStartUp::prepare(*window);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        std::unique_ptr<CMainWindow> window = LiveSystem::shownMainWindow();
+        QVERIFY(window);
         CWidgetButtons *toolbar = window->widget->widgetButtons;
         QStringList opened;
         m_modals->onOther = [&](QWidget *w) {
@@ -1506,7 +1431,7 @@ private slots:
         port->setPort(UnitPort);
         QVERIFY(port->open());
         device()->setConnected(1);
-        QTRY_VERIFY_WITH_TIMEOUT(m_modals->messages.contains(QStringLiteral("CONNECT SUCCESSFUL")), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(m_modals->messageTexts().contains(QStringLiteral("CONNECT SUCCESSFUL")), Timeout);
         settle();
         for (int key : {int(Qt::Key_Control), int(Qt::Key_P), int(Qt::Key_V), int(Qt::Key_K), int(Qt::Key_E)}) {
             QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);

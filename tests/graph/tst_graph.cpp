@@ -7,15 +7,12 @@
 #include "CLocalDevice.h"
 #include "CRemoteDevice.h"
 #include "CStartUp.h"
-#include "CUnitEmulator.h"
-#include "CVR730K.h"
 #include "CWidgetButtons.h"
 #include "CWidgetDevice.h"
 #include "CWidgetGraph.h"
 #include "CommandCode.h"
 #include "ISerialPort.h"
-#include "ProtocolFrame.h"
-#include "RecordingObserver.h"
+#include "LiveSystem.h"
 #include "Resources.h"
 #include "ValueSets.h"
 
@@ -29,12 +26,12 @@ namespace CC = CommandCode;
 namespace {
 
 constexpr int UnitPort = 3;
-constexpr int Timeout = 20000;
+constexpr int Timeout = LiveSystem::Timeout;
 // Row of 0 dB on the plot as laid out (450 x 142 pixels, -40..20 dB).
 constexpr int ZeroDbRow = 47;
 
-IDEVICE *device() { return g_pSystem->m_pDevice; }
-CLocalDevice *image() { return g_pSystem->remoteDevice()->model(); }
+IDEVICE *device() { return LiveSystem::device(); }
+CLocalDevice *image() { return LiveSystem::image(); }
 
 // The plot's mapping as the panel sets it up after its first show.
 CCoordinateCalculator plotMapping()
@@ -44,15 +41,6 @@ CCoordinateCalculator plotMapping()
     return calc;
 }
 
-struct Registered
-{
-    IDISPWIDGET *observer;
-    explicit Registered(IDISPWIDGET *o) : observer(o) { device()->addDispWidget(o); }
-    ~Registered() { device()->removeDispWidget(observer); }
-    Registered(const Registered &) = delete;
-    Registered &operator=(const Registered &) = delete;
-};
-
 } // namespace
 
 class TestGraph : public QObject
@@ -60,6 +48,7 @@ class TestGraph : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<LiveSystem> m_sys;
     CUnitEmulator *m_emu = nullptr;
     std::unique_ptr<CWidgetGraph> m_graph;
 
@@ -97,24 +86,12 @@ private:
         QTest::mouseRelease(plot(), Qt::LeftButton, Qt::NoModifier, moves.isEmpty() ? start : moves.last());
     }
 
-    void settle()
-    {
-        g_pSystem->waitIdle();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
+    static void settle() { LiveSystem::settle(); }
 
     void connectUnit()
     {
-        RecordingObserver obs;
-        const Registered registered(&obs);
-        ISerialPort *port = g_pSystem->m_pSerialPort;
-        port->setPort(UnitPort);
-        QVERIFY(port->open());
-        device()->setConnected(1);
-        QTRY_VERIFY_WITH_TIMEOUT(obs.calls.contains(RecordingObserver::Call(CC::JobConnect, 1, 0)), Timeout);
+        QVERIFY(m_sys->connectUnit());
         settle();
-        QVERIFY(device()->isConnected() > 0);
         m_emu->clearLog();
     }
 
@@ -163,21 +140,12 @@ private slots:
     {
         initResources();
         CStartUp::setUpApplication();
-        ProtocolFrame::setWaitScale(0.1);
-        m_emu = new CUnitEmulator;
+        m_sys = std::make_unique<LiveSystem>(UnitPort);
+        m_emu = &m_sys->emu;
         QVERIFY(m_emu->isValid());
-        CUnitEmulator::routePorts({{UnitPort, m_emu}});
-        g_pSystem = new CVR730K;
     }
 
-    void cleanupTestCase()
-    {
-        g_pSystem->waitIdle();
-        delete g_pSystem;
-        g_pSystem = nullptr;
-        CUnitEmulator::clearRoutes();
-        delete m_emu;
-    }
+    void cleanupTestCase() { m_sys.reset(); }
 
     void init()
     {

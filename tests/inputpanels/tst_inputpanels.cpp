@@ -33,16 +33,6 @@ constexpr int Timeout = LiveSystem::Timeout;
 IDEVICE *device() { return LiveSystem::device(); }
 CLocalDevice *image() { return LiveSystem::image(); }
 
-// Registers an observer for the scope, also when a check fails early.
-struct Registered
-{
-    IDISPWIDGET *observer;
-    explicit Registered(IDISPWIDGET *o) : observer(o) { device()->addDispWidget(o); }
-    ~Registered() { device()->removeDispWidget(observer); }
-    Registered(const Registered &) = delete;
-    Registered &operator=(const Registered &) = delete;
-};
-
 QByteArray levels(std::initializer_list<int> list)
 {
     QByteArray b;
@@ -169,10 +159,8 @@ private:
 
     void openWindow()
     {
-        m_window = std::make_unique<CMainWindow>();
-        CStartUp::prepare(*m_window);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = LiveSystem::shownMainWindow();
+        QVERIFY(m_window);
     }
 
     QList<int> meterValues() const

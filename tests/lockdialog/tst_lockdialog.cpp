@@ -147,10 +147,8 @@ private:
 
     void openWindowOnline()
     {
-        m_window = std::make_unique<CMainWindow>();
-        CStartUp::prepare(*m_window);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = LiveSystem::shownMainWindow();
+        QVERIFY(m_window);
         QVERIFY(m_sys->connectUnit());
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
     }
@@ -557,10 +555,8 @@ private slots:
     // Offline the image takes the request alone; nothing goes to the line.
     void lockOffline()
     {
-        m_window = std::make_unique<CMainWindow>();
-        CStartUp::prepare(*m_window);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = LiveSystem::shownMainWindow();
+        QVERIFY(m_window);
         m_sys->emu.clearLog();
         runLockButton([](CDialogLock *dialog) {
             clickRadio(dialog, QStringLiteral("rBtnChangesAndMutes"));

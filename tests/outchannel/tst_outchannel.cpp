@@ -14,20 +14,16 @@
 #include "COutGainSpinBox.h"
 #include "CRemoteDevice.h"
 #include "CStartUp.h"
-#include "CUnitEmulator.h"
-#include "CVR730K.h"
 #include "CWidgetButtons.h"
 #include "CWidgetDevice.h"
 #include "CWidgetOutChannel.h"
 #include "CommandCode.h"
 #include "IPROTOCOL.h"
-#include "IProtocolEvent.h"
-#include "ISerialPort.h"
-#include "ProtocolFrame.h"
+#include "LiveSystem.h"
+#include "MessageLog.h"
 #include "ProtocolMessage.h"
 #include "QGradualLevelBar.h"
 #include "QRotarySlider.h"
-#include "RecordingObserver.h"
 #include "Resources.h"
 
 #include <QHeaderView>
@@ -36,17 +32,16 @@
 #include <QtTest>
 
 #include <memory>
-#include <mutex>
 
 namespace CC = CommandCode;
 
 namespace {
 
 constexpr int UnitPort = 3;
-constexpr int Timeout = 20000;
+constexpr int Timeout = LiveSystem::Timeout;
 
-IDEVICE *device() { return g_pSystem->m_pDevice; }
-CLocalDevice *image() { return g_pSystem->remoteDevice()->model(); }
+IDEVICE *device() { return LiveSystem::device(); }
+CLocalDevice *image() { return LiveSystem::image(); }
 
 // One parameter frame the unit received, decoded: output, band (or -1)
 // and value.
@@ -68,58 +63,20 @@ char *toString(const Frame &f)
                        .arg(f.cmd).arg(f.ch).arg(f.band).arg(f.value).toLatin1().constData());
 }
 
-Frame decode(const CUnitEmulator::Request &r)
+Frame decode(const ProtocolMessage &m)
 {
     Frame f;
-    f.cmd = r.cmd;
-    const QByteArray &d = r.data;
+    f.cmd = m.cmd;
+    const QByteArray d(reinterpret_cast<const char *>(m.data), m.len);
     int at = 0;
     if (d.size() > at)
         f.ch = quint8(d.at(at++));
-    if (r.cmd >= CC::OutEQFreq && r.cmd <= CC::OutEQType && d.size() > at)
+    if (m.cmd >= CC::OutEQFreq && m.cmd <= CC::OutEQType && d.size() > at)
         f.band = quint8(d.at(at++));
     const QByteArray v = d.mid(at);
     f.value = v.size() == 2 ? quint8(v.at(0)) * 128 + quint8(v.at(1)) : v.isEmpty() ? 0 : quint8(v.at(0));
     return f;
 }
-
-// Every message the unit's protocol has finished with, as it went over the
-// line (a message tried twice because its reply came late is still one).
-struct SentLog : IProtocolEvent
-{
-    mutable std::mutex mutex;
-    QList<CUnitEmulator::Request> messages;
-
-    void onProtocolEvent(ProtocolMessage *msg) override
-    {
-        CUnitEmulator::Request r;
-        r.addr = msg->addr;
-        r.cmd = msg->cmd;
-        r.data = QByteArray(reinterpret_cast<const char *>(msg->data), msg->len);
-        std::lock_guard<std::mutex> lock(mutex);
-        messages.append(r);
-    }
-    QList<CUnitEmulator::Request> all() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return messages;
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        messages.clear();
-    }
-};
-
-// Registers an observer for the scope, also when a check fails early.
-struct Registered
-{
-    IDISPWIDGET *observer;
-    explicit Registered(IDISPWIDGET *o) : observer(o) { device()->addDispWidget(o); }
-    ~Registered() { device()->removeDispWidget(observer); }
-    Registered(const Registered &) = delete;
-    Registered &operator=(const Registered &) = delete;
-};
 
 // The UI tick, as the main window gives it to every observer.
 void tick(int n = 1)
@@ -219,9 +176,13 @@ class TestOutChannel : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<LiveSystem> m_sys;
     CUnitEmulator *m_emu = nullptr;
 
-    SentLog m_sent;
+    // Every message the unit's protocol has finished with, as it went over
+    // the line (a message tried twice because its reply came late is still
+    // one).
+    MessageLog m_sent;
 
     // Parameter messages sent to the unit since the last clearSent (the
     // meter polls left out), once everything queued has gone out.
@@ -230,9 +191,9 @@ private:
         g_pSystem->waitIdle();
         QCoreApplication::processEvents();
         QList<Frame> out;
-        for (const CUnitEmulator::Request &r : m_sent.all())
-            if (r.cmd != CC::GetLevels)
-                out << decode(r);
+        for (const ProtocolMessage &m : m_sent.all())
+            if (m.cmd != CC::GetLevels)
+                out << decode(m);
         return out;
     }
 
@@ -267,11 +228,9 @@ private slots:
     {
         initResources();
         CStartUp::setUpApplication();
-        ProtocolFrame::setWaitScale(0.25);
-        m_emu = new CUnitEmulator;
+        m_sys = std::make_unique<LiveSystem>(UnitPort, 0.25);
+        m_emu = &m_sys->emu;
         QVERIFY(m_emu->isValid());
-        CUnitEmulator::routePorts({{UnitPort, m_emu}});
-        g_pSystem = new CVR730K;
         g_pSystem->m_pProtocol->addEventHandler(&m_sent);
 
         // The unit's live program is the image's reset program, so the
@@ -281,26 +240,14 @@ private slots:
             image()->progBlock(0, b, live.blocks[b].bytes);
         m_emu->setProgram(0, live);
 
-        ISerialPort *port = g_pSystem->m_pSerialPort;
-        port->setPort(UnitPort);
-        QVERIFY(port->open());
-        RecordingObserver obs;
-        const Registered registered(&obs);
-        device()->setConnected(1);
-        QTRY_VERIFY_WITH_TIMEOUT(obs.calls.contains(RecordingObserver::Call(CC::JobConnect, 1, 0)), Timeout);
-        QVERIFY(device()->isConnected() > 0);
-        g_pSystem->waitIdle();
-        QCoreApplication::processEvents();
+        QVERIFY(m_sys->connectUnit());
     }
 
     void cleanupTestCase()
     {
         g_pSystem->waitIdle();
         g_pSystem->m_pProtocol->removeEventHandler(&m_sent);
-        delete g_pSystem;
-        g_pSystem = nullptr;
-        CUnitEmulator::clearRoutes();
-        delete m_emu;
+        m_sys.reset();
     }
 
     void init()

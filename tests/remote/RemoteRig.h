@@ -5,46 +5,13 @@
 #include "CUnitEmulator.h"
 #include "CWinSerialPort.h"
 #include "CommandCode.h"
-#include "IProtocolEvent.h"
+#include "MessageLog.h"
 #include "ProtocolFrame.h"
-#include "ProtocolMessage.h"
 #include "RecordingObserver.h"
 #include "StatusLog.h"
 
 #include <QList>
 #include <QtTest>
-
-#include <mutex>
-
-// Keeps a copy of every message the protocol reports.
-struct MessageLog : IProtocolEvent
-{
-    mutable std::mutex mutex;
-    QList<ProtocolMessage> messages;
-
-    void onProtocolEvent(ProtocolMessage *msg) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        ProtocolMessage copy = *msg;
-        copy.next = nullptr;
-        messages.append(copy);
-    }
-    QList<ProtocolMessage> all() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return messages;
-    }
-    int count() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return int(messages.size());
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        messages.clear();
-    }
-};
 
 inline QByteArray bytesOf(std::initializer_list<int> list)
 {

@@ -1,4 +1,5 @@
 #include "RemoteRig.h"
+#include "TestFiles.h"
 
 #include <QTemporaryDir>
 
@@ -32,18 +33,6 @@ QByteArray imageRecords(CRemoteDevice &dev, int first, int last)
     for (int p = first; p <= last; ++p)
         out += imageRecord(dev, p);
     return out;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &b)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(b) == b.size();
 }
 
 std::wstring wide(const QString &s) { return s.toStdWString(); }
@@ -221,7 +210,7 @@ void TestRemoteJobs::uploadOne()
     QFETCH(bool, fail);
     QTemporaryDir dir;
     const QString path = dir.filePath("in.pro");
-    QVERIFY(writeBytes(path, bytes(patterned(9))));
+    QVERIFY(writeFile(path, bytes(patterned(9))));
 
     RemoteRig rig;
     QVERIFY(rig.connectUnit());
@@ -263,7 +252,7 @@ void TestRemoteJobs::uploadAll()
     QByteArray content;
     for (int p = 1; p <= 16; ++p)
         content += bytes(patterned(20 + p));
-    QVERIFY(writeBytes(path, content));
+    QVERIFY(writeFile(path, content));
 
     RemoteRig rig;
     QVERIFY(rig.connectUnit());
@@ -309,7 +298,7 @@ void TestRemoteJobs::downloadOne()
     QTemporaryDir dir;
     const QString path = dir.filePath("out.pro");
     const QByteArray old("an older file");
-    QVERIFY(writeBytes(path, old));
+    QVERIFY(writeFile(path, old));
 
     RemoteRig rig;
     QVERIFY(rig.connectUnit());
@@ -337,7 +326,7 @@ void TestRemoteJobs::downloadOne()
                                           [](const Call &c) { return std::get<0>(c) == 49; }));
     QCOMPARE(notes49, 1);
     if (fail || diskFull) {
-        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(readFile(path), old);
         if (fail)
             QCOMPARE(imageRecord(rig.dev, prog), imageBefore);
         else
@@ -346,7 +335,7 @@ void TestRemoteJobs::downloadOne()
         QCOMPARE(rig.status.texts.last(), QString("Write Program 6 to File Failed!"));
         QVERIFY(!rig.status.texts.contains("Write Program 6 to File Finished."));
     } else {
-        QCOMPARE(fileBytes(path), bytes(patterned(40 + prog)));
+        QCOMPARE(readFile(path), bytes(patterned(40 + prog)));
         QCOMPARE(rig.obs.calls.last(), Call(49, prog, 0));
         if (prog > 0)
             QCOMPARE(rig.status.texts.last(), QString("Write Program 6 to File Finished."));
@@ -371,7 +360,7 @@ void TestRemoteJobs::downloadAll()
     QTemporaryDir dir;
     const QString path = dir.filePath("out.pros");
     const QByteArray old("older collection");
-    QVERIFY(writeBytes(path, old));
+    QVERIFY(writeFile(path, old));
 
     RemoteRig rig;
     QVERIFY(rig.connectUnit());
@@ -397,20 +386,20 @@ void TestRemoteJobs::downloadAll()
     }
     QVERIFY(endedLongOperation(rig));
     if (diskFull) {
-        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(readFile(path), old);
         QCOMPARE(imageRecords(rig.dev, 1, 16), unit);
         QCOMPARE(rig.obs.calls.last(), Call(51, 0, 0));
         QCOMPARE(rig.status.texts.last(), QString("Write All Programs to File Failed!"));
         QVERIFY(!rig.status.texts.contains("Write All Programs to File Finished."));
     } else if (fail) {
-        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(readFile(path), old);
         QCOMPARE(imageRecords(rig.dev, 1, 16), imageBefore);
         QCOMPARE(rig.obs.calls.last(), Call(51, 0, 0));
         QCOMPARE(rig.status.texts.last(), QString("Write All Programs to File Failed!"));
         // One run: the job ends at the member that failed.
         QCOMPARE(rig.requestsSeen(CC::ReadProgBlock, 8 * 26 + 3 + 5), 8 * 26 + 3 + 5);
     } else {
-        QCOMPARE(fileBytes(path), unit);
+        QCOMPARE(readFile(path), unit);
         QCOMPARE(rig.obs.calls.last(), Call(51, 1, 0));
         QCOMPARE(rig.status.texts.last(), QString("Write All Programs to File Finished."));
     }
@@ -679,7 +668,7 @@ void TestRemoteJobs::uploadWithLateReplies()
     QByteArray content;
     for (int p = 1; p <= (all ? 16 : 1); ++p)
         content += bytes(patterned(80 + p));
-    QVERIFY(writeBytes(path, content));
+    QVERIFY(writeFile(path, content));
 
     RemoteRig rig;
     QVERIFY(rig.connectUnit());

@@ -6,19 +6,17 @@
 #include "CMainWindow.h"
 #include "CRemoteDevice.h"
 #include "CStartUp.h"
-#include "CUnitEmulator.h"
-#include "CVR730K.h"
 #include "CWidgetButtons.h"
 #include "CWidgetDevice.h"
 #include "CWidgetStatus.h"
 #include "ChannelColours.h"
 #include "CommandCode.h"
 #include "ISerialPort.h"
+#include "LiveSystem.h"
 #include "ModalWatcher.h"
-#include "ProtocolFrame.h"
 #include "QUserEventFilter.h"
-#include "RecordingObserver.h"
 #include "Resources.h"
+#include "TestFiles.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDesktopServices>
@@ -41,10 +39,10 @@ namespace CC = CommandCode;
 namespace {
 
 constexpr int UnitPort = 3;
-constexpr int Timeout = 20000;
+constexpr int Timeout = LiveSystem::Timeout;
 
-IDEVICE *device() { return g_pSystem->m_pDevice; }
-CLocalDevice *image() { return g_pSystem->remoteDevice()->model(); }
+IDEVICE *device() { return LiveSystem::device(); }
+CLocalDevice *image() { return LiveSystem::image(); }
 
 QRgb pixelOf(const QImage &img, int x, int y) { return img.pixel(x, y) | 0xFF000000u; }
 
@@ -64,16 +62,6 @@ bool closeTo(QRgb a, QRgb b, int tol = 3)
 }
 
 QString rgb(QRgb c) { return QStringLiteral("rgb(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)); }
-
-// Registers an observer for the scope, also when a check fails early.
-struct Registered
-{
-    IDISPWIDGET *observer;
-    explicit Registered(IDISPWIDGET *o) : observer(o) { device()->addDispWidget(o); }
-    ~Registered() { device()->removeDispWidget(observer); }
-    Registered(const Registered &) = delete;
-    Registered &operator=(const Registered &) = delete;
-};
 
 // An observer that also looks at the window whenever it is told something.
 struct Probe : RecordingObserver
@@ -109,23 +97,9 @@ QByteArray programBytes(int prog)
     return bytes;
 }
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// True when the device lets a program file be opened, so none is held open.
-bool noProgramFileOpen(const QString &probePath)
-{
-    if (!QFile::exists(probePath) && !writeBytes(probePath, QByteArray(416, 0)))
-        return false;
-    const std::wstring name = probePath.toStdWString();
-    if (!device()->openProgFile(name.c_str(), 0))
-        return false;
-    device()->closeProgFile();
-    return true;
-}
+// The shared file helpers under the names the toolbar tests use.
+bool writeBytes(const QString &path, const QByteArray &bytes) { return writeFile(path, bytes); }
+bool noProgramFileOpen(const QString &probePath) { return ::noProgramFileOpen(device(), probePath); }
 
 } // namespace
 
@@ -134,6 +108,7 @@ class TestUi : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<LiveSystem> m_sys;
     CUnitEmulator *m_emu = nullptr;
     std::unique_ptr<CMainWindow> m_window;
     std::unique_ptr<ModalWatcher> m_modals;
@@ -149,10 +124,8 @@ private:
 
     void openWindow()
     {
-        m_window = std::make_unique<CMainWindow>();
-        CStartUp::prepare(*m_window);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = LiveSystem::shownMainWindow();
+        QVERIFY(m_window);
     }
 
     void search(bool unitAnswers)
@@ -214,22 +187,13 @@ private slots:
         initResources();
         CStartUp::setUpApplication();
         QVERIFY(m_dir.isValid());
-        ProtocolFrame::setWaitScale(0.1);
-        m_emu = new CUnitEmulator;
+        m_sys = std::make_unique<LiveSystem>(UnitPort);
+        m_emu = &m_sys->emu;
         QVERIFY(m_emu->isValid());
-        CUnitEmulator::routePorts({{UnitPort, m_emu}});
-        g_pSystem = new CVR730K;
         QCOMPARE(g_serialPortList, QList<int>{UnitPort});
     }
 
-    void cleanupTestCase()
-    {
-        g_pSystem->waitIdle();
-        delete g_pSystem;
-        g_pSystem = nullptr;
-        CUnitEmulator::clearRoutes();
-        delete m_emu;
-    }
+    void cleanupTestCase() { m_sys.reset(); }
 
     void init()
     {

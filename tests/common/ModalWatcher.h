@@ -7,9 +7,13 @@
 #include <QList>
 #include <QTimer>
 
+#include <functional>
+
 // Answers the modal dialogs the application opens, from inside their own
 // event loop: a message dialog is recorded and closed; a file dialog gets
-// the prepared file name, or is cancelled when there is none.
+// the prepared file name, or is cancelled when there is none. Any other
+// modal widget goes to answerOther (for a test's own dialogs), and a dialog
+// that leaves unanswered to onOther.
 class ModalWatcher : public QObject
 {
 public:
@@ -22,6 +26,7 @@ public:
     QList<Message> messages;
     QStringList fileDialogTitles;
     QString fileAnswer;
+    std::function<void(QWidget *)> onOther;
 
     ModalWatcher()
     {
@@ -29,6 +34,19 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, this, [this]() { poll(); });
         m_timer.start();
     }
+    ~ModalWatcher() override = default;
+
+    QStringList messageTexts() const
+    {
+        QStringList out;
+        for (const Message &m : messages)
+            out.append(m.text);
+        return out;
+    }
+
+protected:
+    // True when the widget was answered.
+    virtual bool answerOther(QWidget *) { return false; }
 
 private:
     void poll()
@@ -47,6 +65,8 @@ private:
                 files->selectFile(fileAnswer);
                 static_cast<QDialog *>(files)->accept();
             }
+        } else if (!answerOther(w) && onOther && qobject_cast<QDialog *>(w)) {
+            onOther(w);
         }
     }
 

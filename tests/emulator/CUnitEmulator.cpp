@@ -1,5 +1,6 @@
 #include "CUnitEmulator.h"
 
+#include "CLocalDevice.h"
 #include "CSerialPortLock.h"
 #include "CSerialPortNames.h"
 #include "CommandCode.h"
@@ -26,6 +27,7 @@ constexpr quint8 Fixed2 = 0x4A;
 constexpr int NameBlock = 24;
 constexpr int FlagBlock = 25;
 constexpr int InUseByte = 4;
+constexpr int InLinkByte = 5;
 constexpr quint8 InUseMark = 0x5A;
 
 qint64 monotonicNs()
@@ -108,7 +110,7 @@ int CUnitEmulator::indexBytes(int cmd)
 }
 
 CUnitEmulator::CUnitEmulator(quint8 address)
-    : m_address(address)
+    : m_address(address), m_live(std::make_unique<CLocalDevice>())
 {
     m_startNs = monotonicNs();
     // Lock files of the ports under test stay out of the system's folder.
@@ -398,12 +400,19 @@ bool CUnitEmulator::answer(const Request &req, QByteArray *reply)
         break;
     case InLink:
         m_inLink = at(0);
+        if (m_keepLive) {
+            m_live->setInLink(m_inLink);
+            m_inLink = quint8(m_live->inLink());
+            storeLive();
+        }
         *reply = QByteArray(1, char(m_inLink));
         break;
     case WriteProgBlock:
         if (!validProg(at(0)) || !validBlock(at(1)) || d.size() < 2 + Limits::BlockSize)
             return false;
         memcpy(m_programs[at(0)].blocks[at(1)].bytes, d.constData() + 2, Limits::BlockSize);
+        if (m_keepLive && at(0) == 0)
+            loadLive();
         *reply = d.left(2);
         break;
     case ReadProgBlock:
@@ -423,6 +432,8 @@ bool CUnitEmulator::answer(const Request &req, QByteArray *reply)
         if (!validProg(at(0)))
             return false;
         m_programs[0] = m_programs[at(0)];
+        if (m_keepLive)
+            loadLive();
         break;
     case SetProgName:
         if (!validProg(at(0)) || d.size() < 1 + Limits::NameLength)
@@ -446,9 +457,112 @@ bool CUnitEmulator::answer(const Request &req, QByteArray *reply)
             return false;
         const int n = indexBytes(req.cmd);
         m_parameters.insert(QByteArray(1, char(req.cmd)) + d.left(n), d.mid(n));
+        if (m_keepLive && applyToLive(req))
+            storeLive();
         break;
     }
     return true;
+}
+
+// Applies a parameter command, a preset recall or a channel copy to the
+// live settings; false (nothing changed) for any other command and for a
+// request too short or naming an input, output or band the unit lacks.
+bool CUnitEmulator::applyToLive(const Request &req)
+{
+    using namespace CommandCode;
+    const QByteArray &d = req.data;
+    auto at = [&d](int i) { return i < d.size() ? quint8(d.at(i)) : quint8(0); };
+    auto word = [&at](int i) { return at(i) * 128 + at(i + 1); };
+    CLocalDevice &live = *m_live;
+    const int ch = at(0);
+    const int band = at(1);
+    const bool output = ch < Limits::NumOutputs;
+    const bool eqBand = output && band < Limits::NumEqBands;
+
+    int size = 0;
+    bool valid = output;
+    switch (req.cmd) {
+    case InGain: size = 2; valid = ch < Limits::NumInputs; break;
+    case OutMute: case OutGain: case OutPhase: case OutHPFSlope: case OutLPFSlope:
+    case OutLimitThr: case OutLimitAtt: case OutLimitHold: case OutLimitRel:
+    case OutChName: case CommandCode::OutSource:
+        size = 2;
+        break;
+    case OutDelay: case OutHPFFreq: case OutLPFFreq: size = 3; break;
+    case OutEQQ: case OutEQBypass: case OutEQType: size = 3; valid = eqBand; break;
+    case OutEQFreq: case OutEQGain: size = 4; valid = eqBand; break;
+    case OutEQPoint: size = 6; valid = eqBand; break;
+    case RecallPreset: size = 3; valid = true; break;
+    case CopyOutChannel: size = 2; valid = output && band < Limits::NumOutputs; break;
+    default: return false;
+    }
+    if (d.size() < size || !valid)
+        return false;
+
+    switch (req.cmd) {
+    case InGain: live.setInGain(ch, at(1)); break;
+    case OutMute: live.setOutMute(ch, at(1)); break;
+    case OutGain: live.setOutGain(ch, at(1)); break;
+    case OutPhase: live.setOutPhase(ch, at(1)); break;
+    case OutDelay: live.setOutDelay(ch, word(1)); break;
+    case OutHPFFreq: live.setOutHPFFreq(ch, word(1)); break;
+    case OutHPFSlope: live.setOutHPFSlope(ch, at(1)); break;
+    case OutLPFFreq: live.setOutLPFFreq(ch, word(1)); break;
+    case OutLPFSlope: live.setOutLPFSlope(ch, at(1)); break;
+    case OutEQFreq: live.setOutEQFreq(ch, band, word(2)); break;
+    case OutEQGain: live.setOutEQGain(ch, band, word(2)); break;
+    case OutEQQ: live.setOutEQQ(ch, band, at(2)); break;
+    case OutEQBypass: live.setOutEQBypass(ch, band, at(2)); break;
+    case OutEQType: live.setOutEQType(ch, band, at(2)); break;
+    case OutLimitThr: live.setOutLimitThr(ch, at(1)); break;
+    case OutLimitAtt: live.setOutLimitAtt(ch, at(1)); break;
+    case OutLimitHold: live.setOutLimitHold(ch, at(1)); break;
+    case OutLimitRel: live.setOutLimitRel(ch, at(1)); break;
+    case OutChName: live.setOutChName(ch, at(1)); break;
+    case CommandCode::OutSource: live.setOutSource(ch, at(1)); break;
+    // The point carries no Q: the band keeps its own.
+    case OutEQPoint: live.setOutEQPoint(ch, band, word(2), word(4), live.outEQQ(ch, band)); break;
+    case RecallPreset: live.recallPreset(at(0), at(1), at(2)); break;
+    case CopyOutChannel: live.copyOutChannel(ch, band); break;
+    }
+    return true;
+}
+
+// The live settings become those of program 0.
+void CUnitEmulator::loadLive()
+{
+    for (int b = 0; b < Limits::BlocksPerProgram; ++b)
+        m_live->setProgBlock(0, b, m_programs[0].blocks[b].bytes);
+    m_live->recallProg(0);
+    m_inLink = quint8(m_live->inLink());
+}
+
+// Program 0 is packed from the live settings; its name and in-use mark
+// stay as they are.
+void CUnitEmulator::storeLive()
+{
+    ProgramRecord &prog = m_programs[0];
+    const unsigned char inUse = prog.blocks[FlagBlock].bytes[InUseByte];
+    char name[Limits::NameLength];
+    memcpy(name, prog.blocks[NameBlock].bytes, sizeof name);
+    m_live->storeProg(0, name);
+    for (int b = 0; b < Limits::BlocksPerProgram; ++b)
+        m_live->progBlock(0, b, prog.blocks[b].bytes);
+    prog.blocks[FlagBlock].bytes[InUseByte] = inUse;
+}
+
+void CUnitEmulator::setKeepLive(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keepLive = on;
+    if (on)
+        loadLive();
+}
+
+bool CUnitEmulator::keepsLive() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_keepLive;
 }
 
 void CUnitEmulator::setAnswering(bool on)
@@ -639,6 +753,10 @@ void CUnitEmulator::setInLink(quint8 on)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_inLink = on;
+    if (m_keepLive) {
+        m_programs[0].blocks[FlagBlock].bytes[InLinkByte] = on ? 1 : 0;
+        loadLive();
+    }
 }
 
 bool CUnitEmulator::isConnected() const
@@ -664,6 +782,8 @@ void CUnitEmulator::setProgram(int prog, const ProgramRecord &record)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (prog >= 0 && prog < Limits::NumPrograms)
         m_programs[prog] = record;
+    if (prog == 0 && m_keepLive)
+        loadLive();
 }
 
 QByteArray CUnitEmulator::parameter(int cmd, int ch, int band) const

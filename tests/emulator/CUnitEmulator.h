@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+class CLocalDevice;
+
 // Plays the unit's side of the serial protocol on a pseudo-terminal.
 //
 // The emulator owns the master side and reads it on a thread of its own.
@@ -22,6 +24,8 @@
 // address and command and the reply length of that command. The emulator
 // keeps a unit state: lock type, input link, meter levels, the parameters
 // last set, the two device texts and 18 programs of 26 blocks of 16 bytes.
+// With keep-live on, the parameters also go into the live settings, which
+// the unit holds as program 0 (setKeepLive).
 //
 // The first emulator of a test program moves the serial ports' lock files
 // into a temporary folder of the program's own (unless the test chose a
@@ -125,6 +129,7 @@ public:
     // Sets the lock type and the password it was locked with.
     void setLock(quint8 type, const QByteArray &password);
     quint8 inLink() const;
+    // With keep-live on, also the link flag of program 0 (nothing else).
     void setInLink(quint8 on);
     // Connected by GetState, disconnected by Disconnect.
     bool isConnected() const;
@@ -135,6 +140,20 @@ public:
     // (leave out what the command has no index for); empty when never set.
     QByteArray parameter(int cmd, int ch = -1, int band = -1) const;
     QByteArray text(int cmd) const;          // SetLogoText / SetProductName
+
+    // On: the unit keeps its live settings as a real one does. Program 0
+    // is then the live program: every parameter command the unit takes
+    // (input gains and link, every output, crossover, EQ and limiter
+    // setting, EQ points, channel names and sources), a preset recall and a
+    // channel copy change it, with the same clamps and linked partner
+    // outputs as the application's image; a program recall and blocks
+    // written into program 0 become the live settings, and the input link
+    // is the one program 0 holds. Off (the default): parameters are only
+    // recorded for parameter(), presets and copies change nothing, and
+    // program 0 changes only by blocks written, recalls and setProgram.
+    // Switching it on takes program 0 as the live settings.
+    void setKeepLive(bool on);
+    bool keepsLive() const;
 
     // Reply data length of a command, -1 for commands the unit ignores.
     static int replyLength(int cmd);
@@ -156,6 +175,9 @@ private:
     void handleRequest(Request req);
     bool answer(const Request &req, QByteArray *replyData);
     static int indexBytes(int cmd);
+    bool applyToLive(const Request &req);
+    void loadLive();
+    void storeLive();
 
     quint8 m_address;
     int m_master = -1;
@@ -204,6 +226,9 @@ private:
     ProgramRecord m_programs[Limits::NumPrograms] {};
     QMap<QByteArray, QByteArray> m_parameters;
     QMap<int, QByteArray> m_texts;
+    bool m_keepLive = false;
+    // The live settings as parameters; program 0 is packed from it.
+    std::unique_ptr<CLocalDevice> m_live;
 
     qint64 m_startNs = 0;
     qint64 nowMs() const;

@@ -1,9 +1,11 @@
 // Serves the unit emulator on a pseudo-terminal until interrupted, for
 // trying the application without a unit:
 //   unit_emulator_runner [--link PATH] [--address N] [--blank]
+//                        [--no-keep-live] [--password-check] [--levels]
 // prints the pseudo-terminal it serves; with --link it also makes PATH a
 // symbolic link to it (removed again on exit), e.g. /dev/ttyUSB0, which
-// the application's device search lists.
+// the application's device search lists. The unit keeps its live edits
+// (store, save and reconnect give them back) unless --no-keep-live.
 #include "CLocalDevice.h"
 #include "CUnitEmulator.h"
 
@@ -12,10 +14,12 @@
 #include <QString>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -25,13 +29,22 @@ void usage(FILE *to)
 {
     std::fprintf(to,
                  "usage: unit_emulator_runner [--link PATH] [--address N] [--blank]\n"
+                 "                            [--no-keep-live] [--password-check] [--levels]\n"
                  "  Plays the unit on a pseudo-terminal until Ctrl+C. Its live settings\n"
-                 "  start at the application's defaults.\n"
-                 "  --link PATH   also make PATH a symbolic link to it; PATH must not\n"
-                 "                exist (the search lists /dev/ttyUSB<n>, /dev/ttyACM<n>,\n"
-                 "                /dev/ttyS<n>)\n"
-                 "  --address N   device address of the unit, 1..127 (default 1)\n"
-                 "  --blank       live settings all zero instead of the defaults\n");
+                 "  start at the application's defaults and keep every edit, so storing a\n"
+                 "  program, saving while connected and reconnecting give the edits back.\n"
+                 "  Start it (and make its link) before the application.\n"
+                 "  --link PATH       also make PATH a symbolic link to it; PATH must not\n"
+                 "                    exist (the search lists /dev/ttyUSB<n>, /dev/ttyACM<n>,\n"
+                 "                    /dev/ttyS<n>)\n"
+                 "  --address N       device address of the unit, 1..127 (default 1)\n"
+                 "  --blank           live settings all zero instead of the defaults\n"
+                 "  --no-keep-live    edits are answered but not kept: the live settings\n"
+                 "                    change only by recalls and uploads\n"
+                 "  --password-check  a locked unit unlocks (or locks anew) only with the\n"
+                 "                    password it was locked with; otherwise any password\n"
+                 "  --levels          the six meters show a slowly moving pattern instead\n"
+                 "                    of zero\n");
 }
 
 // The live program as a freshly reset parameter image holds it.
@@ -50,6 +63,18 @@ ProgramRecord defaultLiveProgram()
     return record;
 }
 
+// Meter levels 0..7 for the two inputs and six outputs at step `tick`: a
+// slow wave, each meter a little behind the one before.
+QByteArray levelPattern(long tick)
+{
+    QByteArray levels(8, 0);
+    for (int i = 0; i < levels.size(); ++i) {
+        const double phase = 0.25 * double(tick) - 0.7 * i;
+        levels[i] = char(std::lround(3.5 + 3.5 * std::sin(phase)));
+    }
+    return levels;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -57,6 +82,9 @@ int main(int argc, char **argv)
     QString link;
     int address = 1;
     bool blank = false;
+    bool keepLive = true;
+    bool passwordCheck = false;
+    bool levels = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg = argv[i];
         if ((arg == "--link" || arg == "--address") && i + 1 < argc) {
@@ -73,6 +101,12 @@ int main(int argc, char **argv)
             }
         } else if (arg == "--blank") {
             blank = true;
+        } else if (arg == "--no-keep-live") {
+            keepLive = false;
+        } else if (arg == "--password-check") {
+            passwordCheck = true;
+        } else if (arg == "--levels") {
+            levels = true;
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
@@ -98,6 +132,10 @@ int main(int argc, char **argv)
     }
     if (!blank)
         emulator.setProgram(0, defaultLiveProgram());
+    emulator.setKeepLive(keepLive);
+    emulator.setCheckPassword(passwordCheck);
+    if (levels)
+        emulator.setLevels(levelPattern(0));
     const QByteArray pts = emulator.devicePath().toLocal8Bit();
 
     QByteArray linkPath;
@@ -118,11 +156,26 @@ int main(int argc, char **argv)
     std::printf("%s\n", pts.constData());
     if (!linkPath.isEmpty())
         std::printf("linked as %s\n", linkPath.constData());
-    std::printf("unit address %d; Ctrl+C ends\n", address);
+    std::printf("unit address %d; live edits %s; %s; meters %s\n", address,
+                keepLive ? "kept" : "not kept", passwordCheck ? "password checked" : "any password unlocks",
+                levels ? "moving" : "at zero");
+    std::printf("Ctrl+C ends\n");
     std::fflush(stdout);
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    if (levels) {
+        // A new pattern step every 250 ms until a stop signal arrives.
+        const timespec step{0, 250 * 1000 * 1000};
+        for (long tick = 1;; ++tick) {
+            if (sigtimedwait(&stopSignals, nullptr, &step) >= 0)
+                break;
+            if (errno != EAGAIN && errno != EINTR)
+                break;
+            emulator.setLevels(levelPattern(tick));
+        }
+    } else {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+    }
 
     // Removed only while it still points at this emulator.
     if (!linkPath.isEmpty() && QFileInfo(link).isSymLink()

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <sys/resource.h>
 
@@ -70,7 +71,40 @@ private:
     bool m_ok = false;
 };
 
+// Every live setting an edit can reach, in a fixed order.
+QList<int> liveSettings(IDEVICE &d)
+{
+    QList<int> v{d.inGain(0), d.inGain(1), d.inLink(), d.outLink()};
+    for (int ch = 0; ch < Limits::NumOutputs; ++ch) {
+        v << d.outChName(ch) << d.outSource(ch) << d.outGain(ch) << d.outMute(ch) << d.outPhase(ch)
+          << d.outDelay(ch) << d.outHPFFreq(ch) << d.outHPFSlope(ch) << d.outLPFFreq(ch)
+          << d.outLPFSlope(ch) << d.outLimitThr(ch) << d.outLimitAtt(ch) << d.outLimitHold(ch)
+          << d.outLimitRel(ch);
+        for (int band = 0; band < Limits::NumEqBands; ++band)
+            v << d.outEQFreq(ch, band) << d.outEQGain(ch, band) << d.outEQQ(ch, band)
+              << d.outEQType(ch, band) << d.outEQBypass(ch, band);
+    }
+    return v;
+}
+
+// Program 0 of a reset image after `change`, as the unit would hold it.
+ProgramRecord packedLive(const std::function<void(CLocalDevice &)> &change = {})
+{
+    CLocalDevice image;
+    if (change)
+        change(image);
+    image.storeProg(0, "Live            ");
+    ProgramRecord r {};
+    for (int b = 0; b < Limits::BlocksPerProgram; ++b)
+        image.progBlock(0, b, r.blocks[b].bytes);
+    return r;
+}
+
+using Edit = std::function<void(CRemoteDevice &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Edit)
 
 class TestRemoteJobs : public QObject
 {
@@ -105,6 +139,8 @@ private slots:
     void disconnectOnExit();
     void uploadWithLateReplies_data();
     void uploadWithLateReplies();
+    void keepLive_data();
+    void keepLive();
 };
 
 void TestRemoteJobs::recall_data()
@@ -703,6 +739,136 @@ void TestRemoteJobs::uploadWithLateReplies()
     if (last == finished)
         QCOMPARE(rig.status.texts.at(rig.status.texts.size() - 2),
                  all ? QString("Write Program 16 Data 100%") : QString("Write Program 6 Data 100%"));
+}
+
+void TestRemoteJobs::keepLive_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<Edit>("edit");
+    const QList<QPair<const char *, Edit>> edits = {
+        {"output gain, mute, phase, delay", [](CRemoteDevice &d) {
+             d.setOutGain(1, 60);
+             d.setOutMute(2, 1);
+             d.setOutPhase(3, 1);
+             d.setOutDelay(0, 300);
+         }},
+        {"EQ band", [](CRemoteDevice &d) {
+             d.setOutEQFreq(3, 2, 100);
+             d.setOutEQGain(3, 2, 200);
+             d.setOutEQQ(3, 2, 40);
+             d.setOutEQBypass(3, 2, 1);
+             d.setOutEQType(3, 2, EqType::LowShelf);
+             d.setOutEQFreq(0, 1, 100);
+             d.setOutEQType(0, 1, EqType::HighShelf);   // moves the band to 1 kHz
+         }},
+        {"EQ point from the graph", [](CRemoteDevice &d) {
+             d.setOutEQPoint(1, 4, 300, 150, d.outEQQ(1, 4));
+             d.sendOutEQPoint(1, 4, 300, 150, d.outEQQ(1, 4));
+         }},
+        {"crossover", [](CRemoteDevice &d) {
+             d.setOutHPFFreq(1, 120);
+             d.setOutHPFSlope(1, 3);
+             d.setOutLPFFreq(1, 300);
+             d.setOutLPFSlope(1, 12);
+             d.setOutLPFFreq(2, 200);
+             d.setOutHPFFreq(2, 300);   // kept at the low-pass frequency
+         }},
+        {"limiter", [](CRemoteDevice &d) {
+             d.setOutLimitThr(3, 20);
+             d.setOutLimitAtt(3, 50);
+             d.setOutLimitHold(3, 70);
+             d.setOutLimitRel(3, 90);
+         }},
+        {"input gains and link", [](CRemoteDevice &d) {
+             d.setInGain(1, 50);
+             d.setInGain(0, 60);
+             d.setInLink(1);            // input B takes input A's gain
+             d.setInGain(0, 100);       // both kept at 92
+         }},
+        {"channel name and source", [](CRemoteDevice &d) {
+             d.setOutChName(1, 7);
+             d.setOutSource(1, OutSource::InputAB);
+         }},
+        {"preset, then a linked edit", [](CRemoteDevice &d) {
+             d.recallPreset(0, 1, 0);
+             QVERIFY(QTest::qWaitFor([&] { return d.outLink() == 1; }, RemoteRig::Timeout));
+             d.setOutGain(0, 40);       // the partner output follows
+         }},
+        {"channel copy", [](CRemoteDevice &d) {
+             d.setOutDelay(1, 77);
+             d.setOutEQGain(1, 0, 10);
+             d.copyOutChannel(1, 3);
+         }},
+    };
+    for (const auto &e : edits) {
+        QTest::addRow("kept: %s", e.first) << true << e.second;
+        QTest::addRow("not kept: %s", e.first) << false << e.second;
+    }
+    QTest::addRow("kept: recalled program, then edited") << true << Edit([](CRemoteDevice &d) {
+        d.recallProg(4);
+        QVERIFY(QTest::qWaitFor([&] { return d.outDelay(2) == 123; }, RemoteRig::Timeout));
+        d.setOutGain(2, 33);
+    });
+}
+
+// The unit's live settings after edits through the real device and
+// protocol: stored as a program and saved from the unit to a file, and
+// read back by a reconnect, they hold the edits with keep-live on and
+// the settings from before them with it off.
+void TestRemoteJobs::keepLive()
+{
+    QFETCH(bool, keep);
+    QFETCH(Edit, edit);
+    RemoteRig rig;
+    rig.emu.setProgram(0, packedLive());
+    rig.emu.setProgram(4, packedLive([](CLocalDevice &img) {
+        img.setOutDelay(2, 123);
+        img.setOutEQGain(0, 3, 99);
+    }));
+    rig.emu.setKeepLive(keep);
+    QCOMPARE(rig.emu.keepsLive(), keep);
+    QVERIFY(rig.connectUnit());
+    const QList<int> before = liveSettings(rig.dev);
+
+    edit(rig.dev);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(rig.settle());
+    const QList<int> edited = liveSettings(rig.dev);
+    QVERIFY(edited != before);
+    const QList<int> expected = keep ? edited : before;
+
+    // Store after the edits, then File > Save of that program while connected.
+    rig.dev.storeProg(5, "Kept edits      ");
+    QVERIFY(rig.settle());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.pro");
+    QVERIFY(rig.dev.openProgFile(wide(path).c_str(), 1));
+    QVERIFY(rig.dev.writeProgToFile(5));
+    QVERIFY(rig.settle());
+    rig.dev.closeProgFile();
+    CLocalDevice saved;
+    QVERIFY(saved.openProgFile(wide(path).c_str(), 0));
+    QVERIFY(saved.readProgFromFile(1));
+    saved.closeProgFile();
+    saved.recallProg(1);
+    QCOMPARE(liveSettings(saved), expected);
+    // The stored program is the live one under its new name.
+    ProgramRecord live = rig.emu.program(0);
+    ProgramRecord stored = rig.emu.program(5);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(stored.blocks[24].bytes), 16),
+             QByteArray("Kept edits      "));
+    memcpy(stored.blocks[24].bytes, live.blocks[24].bytes, 16);
+    stored.blocks[25].bytes[4] = live.blocks[25].bytes[4];
+    QCOMPARE(bytes(stored), bytes(live));
+
+    // A reconnect from a reset image reads the live settings back.
+    rig.dev.setConnected(0);
+    QVERIFY(rig.settle());
+    QVERIFY(!rig.dev.isConnected());
+    rig.dev.model()->resetDevice();
+    QVERIFY(rig.connectUnit());
+    QCOMPARE(liveSettings(rig.dev), expected);
 }
 
 QTEST_GUILESS_MAIN(TestRemoteJobs)

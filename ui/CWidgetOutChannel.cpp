@@ -380,10 +380,7 @@ void CWidgetOutChannel::refreshBandTable(bool shown)
 
         // The image keeps whatever a file or the unit sent; the tables
         // are read only inside their bounds.
-        const int f = std::clamp(d->outEQFreq(m_channel, i), 0, FrequencyTableSize - 1);
-        double hz = double(FrequencyTable[f]);
-        if (f < FrequencyTableFirstHertz)
-            hz /= 10.0;
+        const double hz = frequencyOfIndex(d->outEQFreq(m_channel, i));
         setText(EQTable->item(i, 2), QString::number(hz, 'g', 6) + QStringLiteral(" Hz"));
 
         const double db = (d->outEQGain(m_channel, i) - EqGainZero) / 10.0;

@@ -22,6 +22,17 @@ inline int fromDouble(double v)
     return int(std::lround(std::clamp(v, -double(Limit), double(Limit))));
 }
 
+// v truncated toward zero and held to lo..hi; the bound comes first, so the
+// conversion to int is always defined. NaN gives lo.
+inline int truncated(double v, int lo, int hi)
+{
+    if (std::isnan(v) || v <= lo)
+        return lo;
+    if (v >= hi)
+        return hi;
+    return int(v);
+}
+
 inline int bounded(qint64 v, qint64 lo, qint64 hi)
 {
     return int(std::clamp(v, lo, hi));

@@ -1,5 +1,7 @@
 #include "CParamSpinBox.h"
 
+#include "PixelClamp.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -76,9 +78,5 @@ QString CParamSpinBox::printfFixed(double x, int decimals)
 
 int CParamSpinBox::boundedTrunc(double x) const
 {
-    if (std::isnan(x) || x <= minimum())
-        return minimum();
-    if (x >= maximum())
-        return maximum();
-    return int(x);
+    return PixelClamp::truncated(x, minimum(), maximum());
 }

@@ -12,6 +12,7 @@
 #include "CommandCode.h"
 #include "FrequencyTable.h"
 #include "IDEVICE.h"
+#include "PixelClamp.h"
 #include "QFactorTable.h"
 #include "ValueSets.h"
 
@@ -19,7 +20,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cmath>
 
 namespace CC = CommandCode;
 
@@ -38,17 +38,6 @@ CRemoteDevice *remote() { return g_pSystem->remoteDevice(); }
 int freqIndex(int i) { return std::clamp(i, 0, LastFreq); }
 int gainIndex(int i) { return std::clamp(i, 0, MaxGainIndex); }
 int qIndex(int i) { return std::clamp(i, 0, QFactorTableSize - 1); }
-
-// x truncated toward zero and held to lo..hi, in that order of safety: the
-// bound comes first so the conversion to int is always defined.
-int truncBounded(double x, int lo, int hi)
-{
-    if (std::isnan(x) || x <= lo)
-        return lo;
-    if (x >= hi)
-        return hi;
-    return int(x);
-}
 
 } // namespace
 
@@ -410,7 +399,7 @@ void CWidgetGraph::hoverPointMoved(CHoverPoint *p)
     for (int b = 0; b < Bands; ++b) {
         if (p != &m_bandPoints[b])
             continue;
-        const int index = truncBounded(across, BandFreqMin, LastFreq);
+        const int index = PixelClamp::truncated(across, BandFreqMin, LastFreq);
         const int y0 = m_pGridCalc->yOfLevel(0.0);
         double dB = h > 1 ? (double(y0) - p->m_y) * 92.0 / (h - 1) : 0.0;
         dB = std::clamp(dB, -12.0, 12.0);
@@ -422,10 +411,10 @@ void CWidgetGraph::hoverPointMoved(CHoverPoint *p)
     }
     if (p == &m_hpfPoint) {
         ++m_hpfPending[ch];
-        remote()->setOutHPFFreqLocal(ch, truncBounded(across, 0, HpfFreqMax));
+        remote()->setOutHPFFreqLocal(ch, PixelClamp::truncated(across, 0, HpfFreqMax));
     } else if (p == &m_lpfPoint) {
         ++m_lpfPending[ch];
-        remote()->setOutLPFFreqLocal(ch, truncBounded(across, LpfFreqMin, LastFreq));
+        remote()->setOutLPFFreqLocal(ch, PixelClamp::truncated(across, LpfFreqMin, LastFreq));
     }
 }
 

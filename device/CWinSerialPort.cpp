@@ -31,6 +31,13 @@ bool exclusiveModeSet(int fd)
     return ioctl(fd, TIOCGEXCL, &on) == 0 && on != 0;
 }
 
+// A terminal that nobody holds in exclusive mode or by flock; on true the
+// flock is ours until it is dropped or the descriptor closes.
+bool takeLine(int fd)
+{
+    return isatty(fd) && !exclusiveModeSet(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
 // Lines in exclusive mode by our hand. Ports live until the process ends
 // and are not closed then, so the modes are dropped at exit: otherwise a
 // line that someone else also has open would stay closed to everybody.
@@ -119,7 +126,7 @@ bool CWinSerialPort::openLocked()
         m_lock.release();
         return false;
     }
-    if (!isatty(fd) || exclusiveModeSet(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!takeLine(fd)) {
         ::close(fd);
         m_lock.release();
         return false;
@@ -259,9 +266,7 @@ bool CWinSerialPort::isAvailable()
     const int fd = openDevice(path);
     if (fd < 0)
         return false;
-    const bool free = isatty(fd) && !exclusiveModeSet(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (free)
-        flock(fd, LOCK_UN);
-    ::close(fd);
+    const bool free = takeLine(fd);
+    ::close(fd);   // drops the flock too
     return free;
 }

@@ -36,7 +36,7 @@ Registry &registry()
 enum class Owner { None, Stale, Live, Ours };
 
 // The PID written in a lock file: ten ASCII characters and a newline as a
-// rule, a native int from older programs; 0 when it holds no PID.
+// rule, a native int from older programs; 0 when it holds no usable PID.
 pid_t parsePid(const char *buf, ssize_t n)
 {
     ssize_t i = 0;
@@ -53,37 +53,37 @@ pid_t parsePid(const char *buf, ssize_t n)
     for (; ascii && i < n; ++i)
         ascii = buf[i] == '\n' || buf[i] == '\r' || buf[i] == ' ' || buf[i] == '\t';
     if (ascii)
-        return pid_t(pid);
+        return pid_t(pid) > 0 ? pid_t(pid) : 0;
     if (n == ssize_t(sizeof(int))) {
         int binary;
         std::memcpy(&binary, buf, sizeof binary);
-        return pid_t(binary);
+        return pid_t(binary > 0 ? binary : 0);
     }
     return 0;
 }
 
-bool holdsPid(const QString &file, pid_t pid)
+// The PID a lock file holds (0 for none); -1 when it does not open, with
+// errno telling why.
+pid_t pidIn(const QString &file)
 {
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        return false;
+        return -1;
     char buf[64];
     const ssize_t n = ::read(fd, buf, sizeof buf);
     ::close(fd);
-    return n > 0 && parsePid(buf, n) == pid;
+    return n > 0 ? parsePid(buf, n) : 0;
 }
+
+bool holdsPid(const QString &file, pid_t pid) { return pidIn(file) == pid; }
 
 // Call with the registry locked.
 Owner ownerOf(Registry &r, const QString &file)
 {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    const pid_t pid = pidIn(file);
+    if (pid < 0)
         return errno == ENOENT ? Owner::None : Owner::Live;   // unreadable: keep out
-    char buf[64];
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    ::close(fd);
-    const pid_t pid = n > 0 ? parsePid(buf, n) : 0;
-    if (pid <= 0)
+    if (pid == 0)
         return Owner::Stale;
     if (pid == ::getpid())
         return r.held.contains(file) ? Owner::Ours : Owner::Stale;

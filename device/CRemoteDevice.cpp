@@ -3,6 +3,7 @@
 #include "CommandCode.h"
 #include "ICommStatus.h"
 #include "IPROTOCOL.h"
+#include "SecureWipe.h"
 
 #include <QMetaObject>
 #include <QString>
@@ -20,13 +21,6 @@ constexpr int kLo(int v) { return v % 128; }
 constexpr int kProgressBlocks = Limits::BlocksPerProgram;
 
 int progress(int block) { return (block + 1) * 100 / kProgressBlocks; }
-
-void wipe(void *p, size_t n)
-{
-    volatile unsigned char *b = static_cast<volatile unsigned char *>(p);
-    while (n--)
-        *b++ = 0;
-}
 
 } // namespace
 
@@ -421,7 +415,7 @@ void CRemoteDevice::setLockType(int type, const char *password)
         std::memcpy(pw, password, sizeof pw);
     ProtocolMessage *msg = buildWithBytes(CC::Lock, type, pw, Limits::PasswordLength, 1, 100, 5,
                                           true);
-    wipe(pw, sizeof pw);
+    secureWipe(pw, sizeof pw);
     send(msg);
 }
 
@@ -646,7 +640,7 @@ void CRemoteDevice::onProtocolEvent(ProtocolMessage *msg)
     if (msg->cmd == CC::Lock) {
         // The password has done its work: keep it nowhere (the outcome
         // never took a copy).
-        wipe(msg->data + 1, Limits::PasswordLength);
+        secureWipe(msg->data + 1, Limits::PasswordLength);
     }
     QMetaObject::invokeMethod(
         &m_guiContext, [this, outcome]() { applyOutcome(outcome); }, Qt::QueuedConnection);

@@ -3,6 +3,7 @@
 #include "CVR730K.h"
 #include "DialogForm.h"
 #include "IDEVICE.h"
+#include "SecureWipe.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -14,15 +15,6 @@
 namespace {
 
 IDEVICE *device() { return g_pSystem->m_pDevice; }
-
-// Zeroes a password buffer through volatile writes, which the compiler
-// may not drop although the buffer is not read again.
-void wipe(char *p, int n)
-{
-    volatile char *b = p;
-    while (n-- > 0)
-        *b++ = 0;
-}
 
 // Empties a field. setText, unlike clear(), also drops the undo history,
 // which holds every character typed, password fields included.
@@ -83,8 +75,8 @@ CDialogLock::~CDialogLock()
     device()->removeDispWidget(this);
     clearField(edtPasswd1);
     clearField(edtPasswd2);
-    wipe(m_passwd1, PasswordLength);
-    wipe(m_passwd2, PasswordLength);
+    secureWipe(m_passwd1, PasswordLength);
+    secureWipe(m_passwd2, PasswordLength);
 }
 
 int CDialogLock::selectedType() const { return m_selectedType; }
@@ -165,8 +157,8 @@ void CDialogLock::onBtnOkClicked()
     }
     if (send)
         dev->setLockType(type, m_passwd1);
-    wipe(m_passwd1, PasswordLength);
-    wipe(m_passwd2, PasswordLength);
+    secureWipe(m_passwd1, PasswordLength);
+    secureWipe(m_passwd2, PasswordLength);
     // Two different entries: the dialog stays open with both as typed.
     if (send) {
         clearField(edtPasswd1);

@@ -61,6 +61,14 @@ void CDialogMessage::setText(const QString &text)
 
 QString CDialogMessage::text() const { return lblText ? lblText->text() : QString(); }
 
+void CDialogMessage::run(QWidget *parent, int type, const QString &text)
+{
+    CDialogMessage dialog(parent);
+    dialog.setType(type);
+    dialog.setText(text);
+    dialog.exec();
+}
+
 void CDialogMessage::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);

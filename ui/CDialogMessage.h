@@ -30,6 +30,9 @@ public:
     void setText(const QString &text);
     QString text() const;
 
+    // Runs a message of the given type and text modally over parent.
+    static void run(QWidget *parent, int type, const QString &text);
+
     static constexpr int IconX = 10;
     static constexpr int IconY = 30;
 

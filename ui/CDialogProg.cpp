@@ -251,12 +251,8 @@ void CDialogProg::openFile(const QString &path, int write)
 
 void CDialogProg::reportIfFailed(bool ok, const QString &text)
 {
-    if (ok)
-        return;
-    CDialogMessage message(this);
-    message.setType(MessageType::Error);
-    message.setText(text);
-    message.exec();
+    if (!ok)
+        CDialogMessage::run(this, MessageType::Error, text);
 }
 
 void CDialogProg::onWriteProg()

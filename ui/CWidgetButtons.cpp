@@ -237,10 +237,7 @@ void CWidgetButtons::searchDevice()
 
 void CWidgetButtons::showMessage(int type, const QString &text)
 {
-    CDialogMessage dialog(this);
-    dialog.setType(type);
-    dialog.setText(text);
-    dialog.exec();
+    CDialogMessage::run(this, type, text);
 }
 
 void CWidgetButtons::on_btnConnect_clicked(bool checked)

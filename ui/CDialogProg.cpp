@@ -108,7 +108,6 @@ CDialogProg::CDialogProg(QWidget *parent)
     progTable->selectRow(m_currentProg - 1);
 
     connect(progTable, &QTableWidget::cellClicked, this, &CDialogProg::onCellClicked);
-    updateButtons();
 
     connect(btnRefresh, &QPushButton::clicked, this, &CDialogProg::onRefreshProg);
     connect(btnSave, &QPushButton::clicked, this, &CDialogProg::onSaveProg);

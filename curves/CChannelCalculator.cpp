@@ -1,16 +1,6 @@
 #include "CChannelCalculator.h"
 
-#include <cmath>
-
-namespace {
-
-// 10 log10, as CSectionCascade::toDecibels() takes it, without its limits.
-double decibels(double power)
-{
-    return 4.3429448190325182 * std::log(power);
-}
-
-} // namespace
+#include "CSectionCascade.h"
 
 // The sum in dB of the members is the level of the product of their
 // powers, so a member that keeps its power on the grid costs one lookup
@@ -36,13 +26,13 @@ double CChannelCalculator::responseAt(double hz)
         // Each factor lies within 1e-20..1e20, so eight of them stay well
         // inside the range of a double; a longer list is taken in parts.
         if (++factors == 8) {
-            sum += decibels(product);
+            sum += CSectionCascade::decibels(product);
             product = 1.0;
             factors = 0;
         }
     }
     if (factors > 0)
-        sum += decibels(product);
+        sum += CSectionCascade::decibels(product);
     return sum;
 }
 

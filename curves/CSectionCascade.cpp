@@ -49,14 +49,19 @@ const double *CSectionCascade::flatPower()
     return flat.p;
 }
 
+double CSectionCascade::decibels(double power)
+{
+    // 10 log10(x), through the faster natural logarithm
+    return 4.3429448190325182 * std::log(power);
+}
+
 double CSectionCascade::toDecibels(double magnitudeSquared)
 {
     if (!(magnitudeSquared > FloorPower))    // also catches NaN
         return FloorDb;
     if (magnitudeSquared >= CeilingPower)
         return CeilingDb;
-    // 10 log10(x), through the faster natural logarithm
-    return 4.3429448190325182 * std::log(magnitudeSquared);
+    return decibels(magnitudeSquared);
 }
 
 void CSectionCascade::fill(double values[FrequencyTableSize]) const

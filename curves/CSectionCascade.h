@@ -34,6 +34,8 @@ public:
     // tan(w / 2) of grid entry index, w = 2 pi f / sample rate.
     static double gridTan(int index);
     static double toDecibels(double magnitudeSquared);
+    // 10 log10 of a power, without toDecibels()'s limits.
+    static double decibels(double power);
     // The power of a flat response (1) at every grid index.
     static const double *flatPower();
 

@@ -185,15 +185,10 @@ void CWidgetButtons::readProgramFile(const QString &path)
         showMessage(MessageType::Error, QStringLiteral("Read Program From File Failed!"));
 }
 
-QString CWidgetButtons::programFileName(const QString &path)
-{
-    return CFileDialogs::withSuffix(path, kProgramSuffix);
-}
-
 void CWidgetButtons::writeProgramFile(const QString &chosen)
 {
     // Saved under the suffix that Open lists.
-    const QString path = programFileName(chosen);
+    const QString path = CFileDialogs::withSuffix(chosen, kProgramSuffix);
     if (path.isEmpty() || m_transfer != Transfer::None)
         return;
     IDEVICE *dev = device();

@@ -21,10 +21,8 @@ public:
 
     // What "Open" and "Save" do with the file name the dialog gave.
     void readProgramFile(const QString &path);
+    // Saved under the chosen name with ".pro" added unless it ends so.
     void writeProgramFile(const QString &chosen);
-    // The name a program is saved under: the chosen one, with ".pro" added
-    // when it does not end in it.
-    static QString programFileName(const QString &path);
 
     QMenu *fileMenu() const;
     QMenu *deviceMenu() const;

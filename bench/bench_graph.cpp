@@ -6,10 +6,16 @@
 //    printed beside it);
 //  - a program recall (notification 46): every filter of the four channels
 //    recomputed and the four curves rendered, the two recalled programs
-//    differing in every band and crossover so nothing is skipped.
-// Prints microseconds per operation (median and mean).
+//    differing in every band and crossover so nothing is skipped;
+//  - the curve renders a recall and an output switch (notification 42)
+//    cost, counted on the curve objects, beside four plain curve renders;
+//  - in the full main window with its style sheet: one drag move of a band
+//    point with the repaint the event loop then makes.
+// Prints microseconds per operation (median, mean, min and max).
 
+#include "CAudioCurve.h"
 #include "CCurveWidget.h"
+#include "CMainWindow.h"
 #include "CRemoteDevice.h"
 #include "CUnitEmulator.h"
 #include "CVR730K.h"
@@ -19,6 +25,7 @@
 #include "ISerialPort.h"
 #include "ProtocolFrame.h"
 #include "Resources.h"
+#include "CStartUp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,8 +48,29 @@ struct Stats
         double sum = 0;
         for (double v : s)
             sum += v;
-        std::printf("%-34s median %9.1f us   mean %9.1f us   (%zu runs)\n", name, s[s.size() / 2],
-                    sum / s.size(), s.size());
+        std::printf("%-38s median %8.1f us  mean %8.1f us  min %8.1f us  max %8.1f us  (%zu runs)\n", name,
+                    s[s.size() / 2], sum / s.size(), s.front(), s.back(), s.size());
+    }
+};
+
+// Curve renders of the graph's four curves so far.
+int renders(const CWidgetGraph &graph)
+{
+    int n = 0;
+    for (int c = 0; c < 4; ++c)
+        n += graph.curve(c)->renderCount();
+    return n;
+}
+
+// Counts the paints of a widget.
+struct PaintCounter : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(o, e);
     }
 };
 
@@ -93,6 +121,7 @@ int main(int argc, char **argv)
         dev->storeProg(prog, "bench           ");
     }
 
+    {
     CWidgetGraph graph;
     graph.show();
     QCoreApplication::processEvents();
@@ -104,6 +133,30 @@ int main(int argc, char **argv)
         t.start();
         dev->recallProg(1 + i % 2);
         recall.add(t.nsecsElapsed());
+    }
+
+    // Curve renders per recall and per output switch, and the time of both
+    // beside four plain renders of the curves.
+    int before = renders(graph);
+    dev->recallProg(1);
+    dev->recallProg(2);
+    const double rendersPerRecall = (renders(graph) - before) / 2.0;
+    Stats fourRenders, outSwitch;
+    before = renders(graph);
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer t;
+        t.start();
+        dev->setCurrentOutCh((i + 1) % 4);
+        outSwitch.add(t.nsecsElapsed());
+    }
+    const double rendersPerSwitch = (renders(graph) - before) / 200.0;
+    dev->setCurrentOutCh(0);
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer t;
+        t.start();
+        for (int c = 0; c < 4; ++c)
+            graph.curve(c)->render();
+        fourRenders.add(t.nsecsElapsed());
     }
 
     // Online: the unit emulator on a pseudo-terminal, the real waits.
@@ -157,11 +210,54 @@ int main(int argc, char **argv)
     repaint.print("drag move: plot repaint");
     tick.print("tick: EQ point sent and answered");
     recall.print("recall (46): 4 channels, 28 filters");
+    outSwitch.print("output switch (42)");
+    fourRenders.print("four curve renders");
+    std::printf("curve renders per recall: %.2f   per output switch: %.2f\n", rendersPerRecall,
+                rendersPerSwitch);
 
     dev->setConnected(0);
     while (dev->isConnected() > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     g_pSystem->waitIdle();
     QCoreApplication::processEvents();
+    }
+
+    // The full window, offline: the graph in place on the device page,
+    // under the application's style sheet, program 1 recalled.
+    dev->setCurrentOutCh(0);
+    dev->setCurrentEQBand(0);
+    CStartUp::setUpApplication();
+    CMainWindow window;
+    CStartUp::prepare(window);
+    window.show();
+    QCoreApplication::processEvents();
+    dev->recallProg(1);
+    QCoreApplication::processEvents();
+    CWidgetGraph *inWindow = window.findChild<CWidgetGraph *>();
+    if (!inWindow) {
+        std::fprintf(stderr, "no graph in the main window\n");
+        return 1;
+    }
+    CCurveWidget *windowPlot = inWindow->widgetCurve;
+    PaintCounter paints;
+    windowPlot->installEventFilter(&paints);
+    CHoverPoint *wp = inWindow->bandPoint(0);
+    windowPlot->setActiveHoverPoint(wp);
+    move(windowPlot, QPoint(wp->m_x, wp->m_y), Qt::LeftButton, QEvent::MouseButtonPress);
+    QCoreApplication::processEvents();
+    Stats windowDrag;
+    const int paintsBefore = paints.paints;
+    for (int i = 0; i < 300; ++i) {
+        const QPoint at(60 + (i * 37) % 380, 15 + (i * 11) % 110);
+        QElapsedTimer t;
+        t.start();
+        move(windowPlot, at, Qt::LeftButton, QEvent::MouseMove);
+        // The repaint the event loop makes next: the window's update request.
+        QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+        windowDrag.add(t.nsecsElapsed());
+    }
+    move(windowPlot, QPoint(100, 40), Qt::NoButton, QEvent::MouseButtonRelease);
+    std::printf("full window: plot paints during 300 drag moves: %d\n", paints.paints - paintsBefore);
+    windowDrag.print("full window: drag move + repaint");
     return 0;
 }

@@ -115,6 +115,7 @@ void CAudioCurve::render()
         path.lineTo(x[last] + 10, base);
     }
 
+    ++m_renderCount;
     QPainter painter(m_pImage);
     const QColor line = lineColour();
     painter.setPen(QPen(QBrush(line), std::clamp(m_lineWidth, 0, MaxLineWidth), Qt::SolidLine,

@@ -34,6 +34,9 @@ public:
     void setYRange(double min, double max) override;
     void setFilled(bool filled) override;
 
+    // How many times the cached image has been drawn anew.
+    int renderCount() const { return m_renderCount; }
+
     // The calculator the curve maps and reads its levels through; not owned.
     CCoordinateCalculator *m_pCalculator = nullptr;
 
@@ -53,4 +56,7 @@ protected:
     QImage *m_pImage = nullptr;
     double m_lineAlpha = 1.0;
     double m_fillAlpha = 1.0;
+
+private:
+    int m_renderCount = 0;
 };

@@ -81,16 +81,23 @@ QColor CAudioCurve::lineColour() const
 
 void CAudioCurve::render()
 {
+    // Premultiplied, as the plot composites it: neither drawing into it
+    // nor copying it onto the plot converts a pixel.
     if (!m_pImage)
-        m_pImage = new QImage(ImageWidth, ImageHeight, QImage::Format_ARGB32);
+        m_pImage = new QImage(ImageWidth, ImageHeight, QImage::Format_ARGB32_Premultiplied);
     if (m_pImage->isNull())
         return;
-    m_pImage->fill(0);
     // Without a calculator the image stays empty (and draw shows nothing).
     CCoordinateCalculator *calc = m_pCalculator;
-    if (!calc)
+    if (!calc) {
+        m_pImage->fill(0);
+        m_drawnValid = false;
         return;
+    }
 
+    Drawing drawing;
+    drawing.points.resize(FrequencyTableSize + 4);
+    QPoint *pt = drawing.points.data();
     int x[FrequencyTableSize];
     int y[FrequencyTableSize];
     for (int i = 0; i < FrequencyTableSize; ++i) {
@@ -104,33 +111,56 @@ void CAudioCurve::render()
         const int base = safeRow(calc->yOfLevel(FillBaseDb));
         path.moveTo(x[0] - 10, base);
         path.lineTo(x[0] - 10, y[0]);
+        pt[0] = QPoint(x[0] - 10, base);
+        pt[1] = QPoint(x[0] - 10, y[0]);
     } else {
         path.moveTo(x[0], y[0]);
     }
-    for (int i = 0; i < FrequencyTableSize; ++i)
+    for (int i = 0; i < FrequencyTableSize; ++i) {
         path.lineTo(x[i], y[i]);
+        pt[i + 2] = QPoint(x[i], y[i]);
+    }
     if (m_filled) {
         const int base = safeRow(calc->yOfLevel(FillBaseDb));
         path.lineTo(x[last] + 10, y[last]);
         path.lineTo(x[last] + 10, base);
+        pt[FrequencyTableSize + 2] = QPoint(x[last] + 10, y[last]);
+        pt[FrequencyTableSize + 3] = QPoint(x[last] + 10, base);
     }
 
+    drawing.line = lineColour();
+    drawing.width = std::clamp(m_lineWidth, 0, MaxLineWidth);
+    drawing.filled = m_filled;
+    if (m_filled) {
+        drawing.fill = m_fillColor;
+        drawing.fill.setAlphaF(float(PixelClamp::unit(m_fillAlpha, 1.0)));
+    }
+    if (m_drawnValid && drawing == m_drawn)
+        return;
+
+    m_pImage->fill(0);
     ++m_renderCount;
     QPainter painter(m_pImage);
-    const QColor line = lineColour();
-    painter.setPen(QPen(QBrush(line), std::clamp(m_lineWidth, 0, MaxLineWidth), Qt::SolidLine,
-                        Qt::RoundCap, Qt::RoundJoin));
+    const QPen pen(QBrush(drawing.line), drawing.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     if (m_filled) {
-        QColor fill = m_fillColor;
-        fill.setAlphaF(float(PixelClamp::unit(m_fillAlpha, 1.0)));
-        painter.setBrush(fill);
-    } else {
-        // An open line: nothing to fill.
+        // The fill is the first paint on the cleared image, each pixel
+        // covered once and fully (no antialiasing): copying the colour in
+        // gives the pixels blending it over transparency would, without
+        // the blending (which Qt spreads over its thread pool).
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(drawing.fill);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawPath(path);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setBrush(Qt::NoBrush);
     }
-    painter.drawPath(path);
+    // The line over it, an open path: nothing to fill.
+    painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
     painter.end();
+    m_drawn = std::move(drawing);
+    m_drawnValid = true;
 }
 
 void CAudioCurve::setLineColor(const QColor &colour)

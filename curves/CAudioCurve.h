@@ -3,6 +3,8 @@
 #include "IAUDIOCURVE.h"
 
 #include <QColor>
+#include <QVector>
+#include <QPoint>
 
 class CCoordinateCalculator;
 class QImage;
@@ -58,5 +60,23 @@ protected:
     double m_fillAlpha = 1.0;
 
 private:
+    // What the cached image shows: the path's points and the paint that
+    // drew them. A render that would draw the same keeps the image.
+    struct Drawing
+    {
+        QVector<QPoint> points;
+        QColor line;
+        int width = 0;
+        bool filled = false;
+        QColor fill;
+        bool operator==(const Drawing &o) const
+        {
+            return points == o.points && line == o.line && width == o.width && filled == o.filled
+                && fill == o.fill;
+        }
+    };
+
+    Drawing m_drawn;
+    bool m_drawnValid = false;
     int m_renderCount = 0;
 };

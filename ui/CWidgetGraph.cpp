@@ -161,7 +161,17 @@ void CWidgetGraph::recomputeLowPass(int c)
     calc->setLowPass(calc->freqOfIndex(freqIndex(device()->outLPFFreq(c))), device()->outLPFSlope(c));
 }
 
-void CWidgetGraph::render(int c) { m_pCurves[c]->render(); }
+void CWidgetGraph::render(int c) { m_renderDue[c] = true; }
+
+void CWidgetGraph::renderDue()
+{
+    for (int c = 0; c < Channels; ++c) {
+        if (!m_renderDue[c])
+            continue;
+        m_renderDue[c] = false;
+        m_pCurves[c]->render();
+    }
+}
 
 void CWidgetGraph::placeBandPoint(int b, int c)
 {
@@ -205,6 +215,7 @@ void CWidgetGraph::refreshXover(bool highPass, int cmd, int arg1, int ch)
             afterWrite([this, recompute, partner] {
                 (this->*recompute)(partner);
                 render(partner);
+                renderDue();
                 update();
             });
         return;
@@ -321,6 +332,7 @@ void CWidgetGraph::onRefresh(int cmd, int arg1, int)
             afterWrite([this, partner, band] {
                 recomputeBand(partner, band);
                 render(partner);
+                renderDue();
                 update();
             });
         activate(&m_bandPoints[band]);
@@ -330,6 +342,11 @@ void CWidgetGraph::onRefresh(int cmd, int arg1, int)
         activate(&m_bandPoints[band]);
         break;
     case CC::CurrentOutCh:
+        // The crossover filters of the new output first (passes 2 and 3
+        // find them built), so that bringing its curve to the top draws
+        // it as it will stay.
+        recomputeHighPass(ch);
+        recomputeLowPass(ch);
         widgetCurve->setActiveCurve(m_pCurves[ch]);
         for (int b = 0; b < Bands; ++b)
             placeBandPoint(b, ch);
@@ -374,6 +391,7 @@ void CWidgetGraph::onRefresh(int cmd, int arg1, int)
         break;
     }
 
+    renderDue();
     update();
 }
 
@@ -496,4 +514,5 @@ void CWidgetGraph::resizeEvent(QResizeEvent *)
     recomputeLowPass(ch);
     render(ch);
     placeLpfPoint(ch);
+    renderDue();
 }

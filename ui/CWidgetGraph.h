@@ -73,7 +73,11 @@ private:
     void recomputeBand(int c, int b);
     void recomputeHighPass(int c);
     void recomputeLowPass(int c);
+    // Marks curve c for rendering; renderDue renders each marked curve
+    // once, so a refresh that changes a channel in several steps draws its
+    // curve once.
     void render(int c);
+    void renderDue();
     void placeBandPoint(int b, int c);
     void placeHpfPoint(int c);
     void placeLpfPoint(int c);
@@ -105,4 +109,5 @@ private:
     BandSend m_bandSend[Channels][Bands];
     int m_hpfPending[Channels];
     int m_lpfPending[Channels];
+    bool m_renderDue[Channels] = {};
 };

@@ -1,5 +1,6 @@
 // What the response graph draws, offscreen and offline: the plot, for a
-// table of states, against images kept in reference/.
+// table of states, against images kept in reference/, and how many curve
+// renders a recall or an output switch takes.
 //
 // The images were taken from a known-good drawing. To take them again, run
 //   SP_WRITE_GRAPH_REFERENCES=<folder> tst_graphdrawing plotMatchesReference
@@ -119,6 +120,22 @@ private:
         for (int i = 0; i < labels.size(); ++i)
             plot()->m_hoverPoints[i]->m_label = labels[i];
         return img;
+    }
+
+    QList<int> renderCounts() const
+    {
+        QList<int> n;
+        for (int c = 0; c < Channels; ++c)
+            n.append(m_graph->curve(c)->renderCount());
+        return n;
+    }
+
+    static QList<int> minus(const QList<int> &a, const QList<int> &b)
+    {
+        QList<int> d;
+        for (int i = 0; i < a.size(); ++i)
+            d.append(a[i] - b[i]);
+        return d;
     }
 
     // Curves shown by their buttons: bit c of mask for curve c.
@@ -254,6 +271,96 @@ private slots:
                                  .arg(d.at.y())
                                  .arg(keep)));
         }
+    }
+
+    // ---- renders ---------------------------------------------------------------
+
+    // A recall draws every curve it changes once, however many of the
+    // channel's filters it rebuilt; a curve it leaves as it was is kept.
+    void recallRendersEachChangedCurveOnce_data()
+    {
+        QTest::addColumn<int>("first");    // program recalled before counting
+        QTest::addColumn<int>("second");   // program recalled while counting
+        QTest::addColumn<int>("changed");  // output whose band gain differs in the second, or -1
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("lock");
+        QTest::addColumn<QList<int>>("renders");
+        QTest::newRow("flat to program 1") << 0 << 1 << -1 << 0xF << 0 << QList<int>{1, 1, 1, 1};
+        QTest::newRow("program 1 to 2") << 1 << 2 << -1 << 0xF << 0 << QList<int>{1, 1, 1, 1};
+        QTest::newRow("hidden curves too") << 1 << 2 << -1 << 0x4 << 0 << QList<int>{1, 1, 1, 1};
+        QTest::newRow("under lock 4") << 1 << 2 << -1 << 0xF << 4 << QList<int>{1, 1, 1, 1};
+        QTest::newRow("program 1 again") << 1 << 1 << -1 << 0xF << 0 << QList<int>{0, 0, 0, 0};
+        QTest::newRow("only output 3 differs") << 1 << 3 << 2 << 0xF << 0 << QList<int>{0, 0, 1, 0};
+    }
+
+    void recallRendersEachChangedCurveOnce()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(int, changed);
+        QFETCH(int, shown);
+        QFETCH(int, lock);
+        QFETCH(QList<int>, renders);
+
+        if (changed >= 0) {
+            device()->recallProg(1);
+            device()->setOutEQGain(changed, 1, 200);
+            device()->storeProg(second, "one output apart");
+        }
+        if (first > 0)
+            device()->recallProg(first);
+        showCurves(shown);
+        image()->setLockType(lock, nullptr);
+
+        const QList<int> before = renderCounts();
+        device()->recallProg(second);
+        QCOMPARE(minus(renderCounts(), before), renders);
+        // Nothing is left for later either.
+        QCoreApplication::processEvents();
+        m_graph->repaint();
+        QCOMPARE(minus(renderCounts(), before), renders);
+    }
+
+    // Selecting an output draws the curve that goes to the top and the one
+    // it replaces there, each once; the others keep their images.
+    void outputSwitchRendersOnlyChangedEmphasis_data()
+    {
+        QTest::addColumn<QList<int>>("before");   // outputs selected before counting
+        QTest::addColumn<int>("output");
+        QTest::addColumn<bool>("recalled");
+        QTest::addColumn<QList<int>>("renders");
+        QTest::newRow("1 to 3") << QList<int>{} << 2 << true << QList<int>{1, 0, 1, 0};
+        QTest::newRow("3 to 4") << QList<int>{2} << 3 << true << QList<int>{0, 0, 1, 1};
+        QTest::newRow("4 to 1") << QList<int>{3} << 0 << true << QList<int>{1, 0, 0, 1};
+        QTest::newRow("1 again") << QList<int>{} << 0 << true << QList<int>{0, 0, 0, 0};
+        QTest::newRow("2 again") << QList<int>{1} << 1 << true << QList<int>{0, 0, 0, 0};
+        // Output 2's crossover filters were never drawn: its curve takes
+        // them in the same single render that brings it to the top.
+        QTest::newRow("1 to 2, crossovers new") << QList<int>{} << 1 << false << QList<int>{1, 1, 0, 0};
+    }
+
+    void outputSwitchRendersOnlyChangedEmphasis()
+    {
+        QFETCH(QList<int>, before);
+        QFETCH(int, output);
+        QFETCH(bool, recalled);
+        QFETCH(QList<int>, renders);
+
+        if (recalled)
+            device()->recallProg(1);
+        for (int ch : before)
+            device()->setCurrentOutCh(ch);
+        const QList<int> start = renderCounts();
+        device()->setCurrentOutCh(output);
+        QCOMPARE(minus(renderCounts(), start), renders);
+        QCOMPARE(plot()->m_curves.last(), static_cast<IAUDIOCURVE *>(m_graph->curve(output)));
+
+        // The one render drew the new output as it stands: redrawing its
+        // filters from the image changes nothing on the plot.
+        const QImage drawn = plotImage();
+        device()->setOutHPFFreq(output, device()->outHPFFreq(output));
+        device()->setOutLPFFreq(output, device()->outLPFFreq(output));
+        QCOMPARE(plotImage(), drawn);
     }
 };
 

@@ -151,12 +151,20 @@ int main(int argc, char **argv)
     }
     const double rendersPerSwitch = (renders(graph) - before) / 200.0;
     dev->setCurrentOutCh(0);
+    // A curve keeps an image that would come out the same: the fill alpha
+    // steps by a level each time so that every render draws.
     for (int i = 0; i < 200; ++i) {
+        for (int c = 0; c < 4; ++c)
+            graph.curve(c)->setFillAlpha((c == 0 ? 0.5 : 0.1) + (i % 2 ? 0.0 : 0.01));
         QElapsedTimer t;
         t.start();
         for (int c = 0; c < 4; ++c)
             graph.curve(c)->render();
         fourRenders.add(t.nsecsElapsed());
+    }
+    for (int c = 0; c < 4; ++c) {
+        graph.curve(c)->setFillAlpha(c == 0 ? 0.5 : 0.1);
+        graph.curve(c)->render();
     }
 
     // Online: the unit emulator on a pseudo-terminal, the real waits.

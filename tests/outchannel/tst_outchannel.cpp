@@ -131,6 +131,18 @@ QString spinSheet(const QString &name, bool bright)
         .arg(name, bright ? QStringLiteral("208,208,208") : QStringLiteral("90,90,90"));
 }
 
+// Counts the restyles of a widget: every style sheet set on it sends one.
+struct StyleChanges : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::StyleChange)
+            ++count;
+        return QObject::eventFilter(o, e);
+    }
+};
+
 // Which of the program's own classes a form widget is (the spin boxes
 // have no meta-object of their own).
 QString classOf(QWidget *w)
@@ -874,6 +886,47 @@ private slots:
             QCOMPARE(image()->outEQType(0, 0), other);
             QCOMPARE(sent(), QList<Frame>{(Frame{CC::OutEQType, 0, 0, other})});
         }
+    }
+
+    // The Q box's text colour follows the band's type; a band refresh that
+    // keeps the colour leaves the box's style sheet alone, which spares it
+    // the parse and restyle.
+    void qBoxRestyledOnlyOnChange_data()
+    {
+        QTest::addColumn<QList<int>>("types");   // band 1's type, set in turn
+        QTest::addColumn<int>("restyles");
+        QTest::addColumn<bool>("bright");
+        QTest::newRow("PEQ stays PEQ") << QList<int>{2, 2} << 0 << true;
+        QTest::newRow("PEQ to high shelf") << QList<int>{0} << 1 << false;
+        QTest::newRow("high shelf to low shelf") << QList<int>{0, 1} << 1 << false;
+        QTest::newRow("shelf and back") << QList<int>{1, 2} << 2 << true;
+    }
+
+    void qBoxRestyledOnlyOnChange()
+    {
+        QFETCH(QList<int>, types);
+        QFETCH(int, restyles);
+        QFETCH(bool, bright);
+
+        CWidgetOutChannel panel;
+        // Shown, so that the box is polished and a new sheet restyles it.
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        image()->setCurrentEQBand(0);
+        QCOMPARE(panel.spbxOutEQQ->styleSheet(), spinSheet("spbxOutEQQ", true));
+        StyleChanges changes;
+        panel.spbxOutEQQ->installEventFilter(&changes);
+        for (int type : types) {
+            image()->setOutEQType(0, 0, type);
+            // Band refreshes of every kind in between.
+            image()->setOutEQGain(0, 0, 130);
+            image()->setOutEQFreq(0, 0, 200);
+            image()->setOutEQPoint(0, 0, 210, 120, 20);
+            image()->setCurrentEQBand(0);
+            device()->notifyRefresh(CC::JobRecallProg, 1, 1);
+        }
+        QCOMPARE(changes.count, restyles);
+        QCOMPARE(panel.spbxOutEQQ->styleSheet(), spinSheet("spbxOutEQQ", bright));
     }
 
     void lockTypes_data()

@@ -1167,8 +1167,9 @@ private slots:
         QCOMPARE(m_status.texts.last(), QStringLiteral("Delete Program 4 Finished"));
     }
 
-    // The list is reread from the unit with the highlight walking to 16;
-    // a recall reads the live program back and leaves the choice alone.
+    // The list is reread from the unit (the highlight walks, then comes back
+    // to the program chosen); a recall reads the live program back and
+    // leaves the choice alone.
     void progOnlineRefreshAndRecall()
     {
         seedUnitProgram(6, "Six", 33);
@@ -1182,8 +1183,8 @@ private slots:
 
         QTest::mouseClick(dialog.btnRefresh, Qt::LeftButton);
         settle();
-        QCOMPARE(dialog.currentProg(), 16);
-        QCOMPARE(selectedRow(dialog.progTable), 15);
+        QCOMPARE(dialog.currentProg(), 1);
+        QCOMPARE(selectedRow(dialog.progTable), 0);
         QCOMPARE(dialog.progTable->item(5, 1)->text(), QStringLiteral("YES"));
         QCOMPARE(dialog.progTable->item(5, 2)->text(), QStringLiteral("Six             "));
         QCOMPARE(dialog.progTable->item(8, 2)->text(), QStringLiteral("Nine            "));
@@ -1280,7 +1281,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isFileOperationRunning(), Timeout);
         settle();
         QCOMPARE(readFile(m_fileAnswer), all);
-        QCOMPARE(dialog.currentProg(), 16);
+        QCOMPARE(dialog.currentProg(), 1);
         QCOMPARE(dialog.progTable->item(0, 2)->text(), QStringLiteral("Unit 1          "));
 
         // A changed collection goes back to the unit whole.
@@ -1377,7 +1378,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTest::mouseClick(dialog.btnRefresh, Qt::LeftButton);
         settle();
-        QCOMPARE(dialog.currentProg(), 16);
+        QCOMPARE(dialog.currentProg(), 1);
         clickCell(dialog.progTable, 0);
         QVERIFY(dialog.btnWrite->isEnabled());
         m_fileAnswer = path(all ? QStringLiteral("busy.pros") : QStringLiteral("busy.pro"));

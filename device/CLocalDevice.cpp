@@ -581,6 +581,11 @@ void CLocalDevice::closeProgFile()
     m_progFileWrite = false;
 }
 
+bool CLocalDevice::isProgFileOpenForWriting() const
+{
+    return m_progFile && m_progFileWrite && m_progFile->isOpen();
+}
+
 bool CLocalDevice::writeRawBlock(const unsigned char *in)
 {
     if (!m_progFile || !m_progFileWrite || !m_progFile->isOpen())

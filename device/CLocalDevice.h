@@ -169,6 +169,10 @@ public:
     virtual bool writeBlockToFile(int prog, int block);
     virtual bool readBlockFromFile(int prog, int block);
 
+    // True while a program file is open for writing, so that a transfer
+    // that would end in writing it can be refused before it starts.
+    bool isProgFileOpenForWriting() const;
+
     static constexpr unsigned char InUseMark = 0x5A;
 
 private:

@@ -148,6 +148,13 @@ void CRemoteDevice::statusForProg(const char *text, int prog)
         status(QString::fromLatin1(text).arg(prog));
 }
 
+// A program file transfer always ends with a text: the live program's
+// (the toolbar's File menu) names no number.
+void CRemoteDevice::fileStatus(const char *userText, const char *liveText, int prog)
+{
+    status(prog > 0 ? QString::fromLatin1(userText).arg(prog) : QString::fromLatin1(liveText));
+}
+
 // ---- forwarding ----
 
 void CRemoteDevice::addDispWidget(IDISPWIDGET *w) { m_pModel->addDispWidget(w); }
@@ -510,11 +517,14 @@ void CRemoteDevice::recallPreset(int preset, int link, int monoSum)
 
 bool CRemoteDevice::readProgFromFile(int prog)
 {
-    if (!m_pModel->readProgFromFile(prog))
+    if (!m_pModel->readProgFromFile(prog)) {
+        if (isConnected())
+            fileStatus("Read Program %1 From File Failed!", "Read Program From File Failed!", prog);
         return false;
+    }
     if (!isConnected()) {
         if (prog == 0)
-            notifyRefresh(CC::JobReadProgFromFile, 0, 0);
+            notifyRefresh(CC::JobReadProgFromFile, 0, 1);
         return true;
     }
     startLongOperation();
@@ -532,8 +542,14 @@ bool CRemoteDevice::writeProgToFile(int prog)
     if (!isConnected()) {
         const bool ok = m_pModel->writeProgToFile(prog);
         if (ok && prog == 0)
-            notifyRefresh(CC::JobWriteProgToFile, 0, 0);
+            notifyRefresh(CC::JobWriteProgToFile, 0, 1);
         return ok;
+    }
+    // Nowhere to write what the unit would send: fail before asking it.
+    if (!m_pModel->isProgFileOpenForWriting()) {
+        notifyRefresh(CC::JobWriteProgToFile, 0, 0);
+        fileStatus("Write Program %1 to File Failed!", "Write Program to File Failed!", prog);
+        return false;
     }
     startLongOperation();
     ProtocolMessage *head = build(CC::JobWriteProgToFile, {prog}, 0, 0, 2, true);
@@ -548,8 +564,12 @@ bool CRemoteDevice::writeProgToFile(int prog)
 bool CRemoteDevice::readAllProgsFromFile()
 {
     const bool ok = m_pModel->readAllProgsFromFile();
-    if (!isConnected() || !ok)
+    if (!isConnected())
         return ok;
+    if (!ok) {
+        status(QStringLiteral("Read All Programs From File Failed!"));
+        return false;
+    }
     startLongOperation();
     ProtocolMessage *head = build(CC::JobReadAllProgsFromFile, {}, 0, 0, 5, true);
     head->restartOnFail = true;
@@ -565,6 +585,11 @@ bool CRemoteDevice::writeAllProgsToFile()
 {
     if (!isConnected())
         return m_pModel->writeAllProgsToFile();
+    if (!m_pModel->isProgFileOpenForWriting()) {
+        notifyRefresh(CC::JobWriteAllProgsToFile, 0, 0);
+        status(QStringLiteral("Write All Programs to File Failed!"));
+        return false;
+    }
     startLongOperation();
     ProtocolMessage *head = build(CC::JobWriteAllProgsToFile, {}, 0, 0, 1, true);
     head->restartOnFail = true;
@@ -844,10 +869,11 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
 
     case CC::JobReadProgFromFile:
         if (o.failed)
-            statusForProg("Read Program %1 From File Failed!", d0);
+            fileStatus("Read Program %1 From File Failed!", "Read Program From File Failed!", d0);
         else
-            statusForProg("Read Program %1 From File Finished.", d0);
-        notifyRefresh(CC::JobReadProgFromFile, d0, 0);
+            fileStatus("Read Program %1 From File Finished.", "Read Program From File Finished.", d0);
+        // The live program's transfer tells its end apart: 1 when it succeeded.
+        notifyRefresh(CC::JobReadProgFromFile, d0, !o.failed && d0 == 0 ? 1 : 0);
         endLongOperation();
         break;
 
@@ -856,15 +882,16 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
             // Nothing read is written: the file stays as it was.
             m_pendingBlocks.clear();
             notifyRefresh(CC::JobWriteProgToFile, 0, 0);
-            statusForProg("Write Program %1 to File Failed!", d0);
+            fileStatus("Write Program %1 to File Failed!", "Write Program to File Failed!", d0);
         } else {
             commitPendingBlocks();
             const bool written = m_pModel->writeProgToFile(d0);
             if (written && d0 == 0)
-                notifyRefresh(CC::JobWriteProgToFile, 0, 0);
-            statusForProg(written ? "Write Program %1 to File Finished."
-                                  : "Write Program %1 to File Failed!",
-                          d0);
+                notifyRefresh(CC::JobWriteProgToFile, 0, 1);
+            if (written)
+                fileStatus("Write Program %1 to File Finished.", "Write Program to File Finished.", d0);
+            else
+                fileStatus("Write Program %1 to File Failed!", "Write Program to File Failed!", d0);
         }
         endLongOperation();
         break;

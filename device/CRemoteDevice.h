@@ -168,6 +168,7 @@ private:
     void endLongOperation();
     void status(const QString &text);
     void statusForProg(const char *text, int prog);
+    void fileStatus(const char *userText, const char *liveText, int prog);
 
     void applyProgBlockRead(const ProtocolOutcome &o);
     void commitPendingBlocks();

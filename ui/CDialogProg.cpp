@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -168,6 +169,49 @@ void CDialogProg::onRefresh(int cmd, int arg1, int)
 
 void CDialogProg::onTimeOut() {}
 
+// A job blocks input from its start to its end; the end of one over all
+// programs gives the table back as the user left it.
+void CDialogProg::notifyEnable(int enable)
+{
+    m_jobRunning = enable == 0;
+    if (!m_jobRunning && m_keepView)
+        restoreView();
+}
+
+void CDialogProg::keepView()
+{
+    if (!progTable)
+        return;
+    m_keepView = true;
+    m_keptProg = m_currentProg;
+    m_keptScroll = QPoint(progTable->horizontalScrollBar()->value(),
+                          progTable->verticalScrollBar()->value());
+}
+
+void CDialogProg::restoreView()
+{
+    m_keepView = false;
+    if (!progTable)
+        return;
+    m_currentProg = m_keptProg;
+    refreshProgTable();
+    updateButtons();
+    progTable->horizontalScrollBar()->setValue(m_keptScroll.x());
+    progTable->verticalScrollBar()->setValue(m_keptScroll.y());
+}
+
+// Runs an operation over all programs: while its job runs the highlight
+// walks through the table; afterwards (or at once, when it ran to its end
+// within the call) the user's program and scroll position come back.
+template <typename Fn>
+void CDialogProg::overAllPrograms(Fn operation)
+{
+    keepView();
+    operation();
+    if (!m_jobRunning && m_keepView)
+        restoreView();
+}
+
 void CDialogProg::refreshProgTable()
 {
     if (!progTable)
@@ -207,7 +251,10 @@ void CDialogProg::onCellClicked(int row, int)
     updateButtons();
 }
 
-void CDialogProg::onRefreshProg() { device()->refreshProgList(); }
+void CDialogProg::onRefreshProg()
+{
+    overAllPrograms([] { device()->refreshProgList(); });
+}
 
 bool CDialogProg::askName(const QString &text, char *name)
 {
@@ -285,7 +332,9 @@ void CDialogProg::onWriteAllProg()
     if (path.isEmpty())
         return;
     openFile(path, 1);
-    reportIfFailed(device()->writeAllProgsToFile(), QStringLiteral("Write All Programs to File Failed!"));
+    bool ok = true;
+    overAllPrograms([&ok] { ok = device()->writeAllProgsToFile(); });
+    reportIfFailed(ok, QStringLiteral("Write All Programs to File Failed!"));
 }
 
 void CDialogProg::onReadAllProg()
@@ -295,7 +344,9 @@ void CDialogProg::onReadAllProg()
     if (path.isEmpty())
         return;
     openFile(path, 0);
-    reportIfFailed(device()->readAllProgsFromFile(), QStringLiteral("Read All Programs From File Failed!"));
+    bool ok = true;
+    overAllPrograms([&ok] { ok = device()->readAllProgsFromFile(); });
+    reportIfFailed(ok, QStringLiteral("Read All Programs From File Failed!"));
 }
 
 void CDialogProg::onPresetIndexChanged()

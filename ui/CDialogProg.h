@@ -3,6 +3,7 @@
 #include "IDISPWIDGET.h"
 
 #include <QDialog>
+#include <QPoint>
 
 class QCheckBox;
 class QGroupBox;
@@ -59,6 +60,8 @@ public:
     QCheckBox *ckLink;
 
     void done(int result) override;
+    // Input blocked (0) and given back (1) around every job of the device.
+    void notifyEnable(int enable) override;
 
 signals:
     // The observer's operations: emitted, and handled by onRefresh / onTimeOut.
@@ -94,10 +97,19 @@ private:
     // A file operation that could not start (the file did not open, or
     // its content was refused) says so: no job or notification will.
     void reportIfFailed(bool ok, const QString &text);
+    // The current program and the table's scroll position, kept over a job
+    // that walks through all programs.
+    void keepView();
+    void restoreView();
+    template <typename Fn> void overAllPrograms(Fn operation);
 
     int m_currentProg;
     int m_presetIndex;
     int m_stereoLink;
     int m_monoSum;
     bool m_fileOperation = false;
+    bool m_jobRunning = false;
+    bool m_keepView = false;
+    int m_keptProg = 1;
+    QPoint m_keptScroll;
 };

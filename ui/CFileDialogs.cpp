@@ -1,6 +1,57 @@
 #include "CFileDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+// A save dialog that asks about replacing the file really written: a name
+// of another kind gets the suffix before the question, not after it.
+class SaveDialog : public QFileDialog
+{
+public:
+    SaveDialog(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+               const QString &suffix)
+        : QFileDialog(parent, caption, dir, filter), m_suffix(suffix)
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        // A name without any suffix gets it from the dialog itself.
+        setDefaultSuffix(suffix);
+    }
+
+    QString chosen() const { return m_chosen.isEmpty() ? selectedFiles().value(0) : m_chosen; }
+
+    void accept() override
+    {
+        const QString name = selectedFiles().value(0);
+        const QString target = CFileDialogs::withSuffix(name, m_suffix);
+        if (name.isEmpty() || target == name || QFileInfo(name).isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        const QFileInfo info(target);
+        if (info.isDir()) {
+            setDirectory(info.absoluteFilePath());
+            return;
+        }
+        if (info.exists()
+            && QMessageBox::warning(this, windowTitle(),
+                                    QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                                        .arg(info.fileName()),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   != QMessageBox::Yes)
+            return;
+        m_chosen = target;
+        QDialog::accept();
+    }
+
+private:
+    const QString m_suffix;
+    QString m_chosen;
+};
+
+} // namespace
 
 CFileDialogs::Answer &CFileDialogs::answer()
 {
@@ -25,11 +76,9 @@ QString CFileDialogs::getSaveFileName(QWidget *parent, const QString &caption, c
     if (answer()) {
         chosen = answer()(Kind::Save, caption, filter);
     } else {
-        QFileDialog dialog(parent, caption, dir, filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(suffix);
+        SaveDialog dialog(parent, caption, dir, filter, suffix);
         if (dialog.exec() == QDialog::Accepted)
-            chosen = dialog.selectedFiles().value(0);
+            chosen = dialog.chosen();
     }
     return withSuffix(chosen, suffix);
 }

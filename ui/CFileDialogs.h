@@ -17,9 +17,9 @@ public:
 
     static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                                    const QString &filter);
-    // The name chosen always ends in "." + suffix: the dialog adds it when
-    // the name has none (and asks about replacing the file really written),
-    // and it is appended to any other ending.
+    // The name chosen always ends in "." + suffix, added to a name without
+    // it before the dialog asks about replacing a file, so that the question
+    // names the file really written.
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                    const QString &filter, const QString &suffix);
 

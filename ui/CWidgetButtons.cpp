@@ -76,7 +76,7 @@ CWidgetButtons::~CWidgetButtons()
 QMenu *CWidgetButtons::fileMenu() const { return m_pFileMenu; }
 QMenu *CWidgetButtons::deviceMenu() const { return m_pDeviceMenu; }
 
-void CWidgetButtons::onRefresh(int cmd, int arg1, int)
+void CWidgetButtons::onRefresh(int cmd, int arg1, int arg2)
 {
     IDEVICE *dev = device();
     const int ch = dev->currentOutCh();
@@ -98,8 +98,11 @@ void CWidgetButtons::onRefresh(int cmd, int arg1, int)
     btnInLink->setChecked(dev->inLink() > 0);
     m_pActSearch->setEnabled(dev->isConnected() == 0);
 
+    // For the live program the third value tells a transfer that succeeded.
     if ((cmd == CC::JobReadProgFromFile || cmd == CC::JobWriteProgToFile) && arg1 == 0)
-        transferEnded(cmd);
+        transferEnded(cmd, arg2 == 1);
+    if (cmd == CC::JobRecallProg && arg1 == 0)
+        recallEnded(arg2 == 1);
 
     switch (cmd) {
     case CC::Disconnect:
@@ -129,7 +132,7 @@ void CWidgetButtons::onTimeOut() {}
 // The file is closed at once; program 0 is recalled only after a read that
 // succeeded. A read that ends inside the call (offline, or the file could
 // not be read) is settled by the caller, which knows the result.
-void CWidgetButtons::transferEnded(int cmd)
+void CWidgetButtons::transferEnded(int cmd, bool ok)
 {
     device()->closeProgFile();
     const Transfer expected = cmd == CC::JobReadProgFromFile ? Transfer::Reading : Transfer::Writing;
@@ -139,10 +142,10 @@ void CWidgetButtons::transferEnded(int cmd)
         m_transferEnded = true;
         return;
     }
-    // Online: the job ran after a successful read of the file. The recall
-    // starts once the device has finished with this job's end, so that its
-    // own job blocks input from the start to its end.
-    QMetaObject::invokeMethod(this, [this]() { finishTransfer(true); }, Qt::QueuedConnection);
+    // Online: the job has ended. The recall (or the message) follows once
+    // the device has finished with this job's end, so that a recall's own
+    // job blocks input from its start to its end.
+    QMetaObject::invokeMethod(this, [this, ok]() { finishTransfer(ok); }, Qt::QueuedConnection);
 }
 
 void CWidgetButtons::finishTransfer(bool ok)
@@ -151,14 +154,42 @@ void CWidgetButtons::finishTransfer(bool ok)
     m_transfer = Transfer::None;
     m_transferEnded = false;
     device()->closeProgFile();
-    if (done == Transfer::Reading && ok)
+    if (!ok) {
+        showMessage(MessageType::Error, done == Transfer::Reading
+                                            ? QStringLiteral("Read Program From File Failed!")
+                                            : QStringLiteral("Write Program to File Failed!"));
+        return;
+    }
+    if (done == Transfer::Reading) {
+        // Online the recall is a job of its own, the last step of the Open.
+        m_recalling = device()->isConnected() > 0;
         device()->recallProg(0);
+    }
+}
+
+// The recall that follows an online Open has ended: the status line says
+// how the Open ended, after the recall's own progress texts.
+void CWidgetButtons::recallEnded(bool ok)
+{
+    if (!m_recalling)
+        return;
+    m_recalling = false;
+    widgetStatus->notifyTextChanged(ok ? QStringLiteral("Read Program From File Finished.")
+                                       : QStringLiteral("Read Program From File Failed!"));
+    if (!ok)
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                showMessage(MessageType::Error, QStringLiteral("Read Program From File Failed!"));
+            },
+            Qt::QueuedConnection);
 }
 
 // No transfer of the toolbar's outlives a connect or a disconnection: were
 // its end ever missed, File Open and Save would stay refused for good.
 void CWidgetButtons::dropTransfer()
 {
+    m_recalling = false;
     if (m_transfer == Transfer::None || m_inTransferCall)
         return;
     m_transfer = Transfer::None;
@@ -181,8 +212,6 @@ void CWidgetButtons::readProgramFile(const QString &path)
     // Online a read that succeeded runs a job; its notification ends it.
     if (!ok || m_transferEnded)
         finishTransfer(ok);
-    if (!ok)
-        showMessage(MessageType::Error, QStringLiteral("Read Program From File Failed!"));
 }
 
 void CWidgetButtons::writeProgramFile(const QString &chosen)
@@ -206,10 +235,9 @@ void CWidgetButtons::writeProgramFile(const QString &chosen)
     m_inTransferCall = true;
     const bool ok = dev->writeProgToFile(0);
     m_inTransferCall = false;
+    // Online a save that cannot be written fails before the job starts.
     if (!online || !ok || m_transferEnded)
         finishTransfer(ok);
-    if (!ok)
-        showMessage(MessageType::Error, QStringLiteral("Write Program to File Failed!"));
 }
 
 void CWidgetButtons::openFile()

@@ -56,8 +56,9 @@ private:
 
     void selectOutput(int ch);
     void showMessage(int type, const QString &text);
-    void transferEnded(int cmd);
+    void transferEnded(int cmd, bool ok);
     void finishTransfer(bool ok);
+    void recallEnded(bool ok);
     void dropTransfer();
 
     QMenu *m_pFileMenu;
@@ -71,4 +72,6 @@ private:
     Transfer m_transfer = Transfer::None;
     bool m_inTransferCall = false;
     bool m_transferEnded = false;
+    // The recall of an online Open runs; its end ends the Open.
+    bool m_recalling = false;
 };

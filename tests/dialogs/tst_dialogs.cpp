@@ -25,16 +25,23 @@
 #include "ValueSets.h"
 
 #include <QCheckBox>
+#include <QCompleter>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -183,6 +190,78 @@ int selectedRow(QTableWidget *table)
         return -1;
     return ranges.first().topRow();
 }
+
+// Works the real save dialog as a user does: types the name into its file
+// name field and presses Enter; answers the question about replacing a
+// file (and records it); a dialog still open after that is cancelled.
+class SaveDialogUser : public QObject
+{
+public:
+    QString typed;
+    bool replace = false;
+    QStringList questions;
+    QStringList messages;
+
+    SaveDialogUser()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this]() { poll(); });
+        m_timer.start();
+    }
+
+private:
+    void poll()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible())
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            questions.append(box->text());
+            QTest::mouseClick(box->button(replace ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
+        } else if (auto *files = qobject_cast<QFileDialog *>(w)) {
+            auto *edit = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (m_typedInto == files || !edit) {
+                files->reject();
+                return;
+            }
+            m_typedInto = files;
+            // Typed from an event of its own: a question the dialog asks
+            // runs its loop there while this watch goes on.
+            QTimer::singleShot(0, files, [this, edit]() {
+                edit->selectAll();
+                QTest::keyClicks(edit, typed);
+                // The completer's list would take the Enter for itself.
+                if (edit->completer() && edit->completer()->popup()->isVisible())
+                    edit->completer()->popup()->hide();
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
+        } else if (auto *msg = dynamic_cast<CDialogMessage *>(w)) {
+            messages.append(msg->text());
+            msg->reject();
+        }
+    }
+
+    QTimer m_timer;
+    QPointer<QFileDialog> m_typedInto;
+};
+
+QString replaceQuestion(const QString &fileName)
+{
+    return QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(fileName);
+}
+
+// The protocol's waits scaled for the scope (the rig's own scale after it).
+struct ScopedWaitScale
+{
+    const double old;
+    explicit ScopedWaitScale(double scale) : old(ProtocolFrame::waitScale())
+    {
+        ProtocolFrame::setWaitScale(scale);
+    }
+    ~ScopedWaitScale() { ProtocolFrame::setWaitScale(old); }
+    ScopedWaitScale(const ScopedWaitScale &) = delete;
+    ScopedWaitScale &operator=(const ScopedWaitScale &) = delete;
+};
 
 QList<int> numbers(const QString &list)
 {
@@ -1023,6 +1102,84 @@ private slots:
         QVERIFY(!dialog.isFileOperationRunning());
     }
 
+    void saveQuestionNamesFileWritten_data()
+    {
+        QTest::addColumn<QString>("save");          // toolbar, WriteProg, WriteAllProgs
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("existing");  // files there before
+        QTest::addColumn<bool>("replace");          // the answer to the question
+        QTest::addColumn<QString>("asked");         // the file it names; empty: none
+        QTest::addColumn<QString>("written");       // empty: nothing written
+        const QStringList none;
+        QTest::newRow("toolbar, other kind onto a program file")
+            << "toolbar" << "c.txt" << QStringList{"c.txt.pro"} << true << "c.txt.pro" << "c.txt.pro";
+        QTest::newRow("toolbar, other kind, not replaced")
+            << "toolbar" << "c.txt" << QStringList{"c.txt.pro", "c.txt"} << false << "c.txt.pro" << "";
+        QTest::newRow("toolbar, other kind, new file") << "toolbar" << "n.txt" << none << true << "" << "n.txt.pro";
+        QTest::newRow("WriteProg, collection name") << "WriteProg" << "e.pros" << QStringList{"e.pros"} << true
+                                                     << "" << "e.pros.pro";
+        QTest::newRow("WriteProg, name without suffix")
+            << "WriteProg" << "f" << QStringList{"f.pro"} << true << "f.pro" << "f.pro";
+        QTest::newRow("WriteProg, own kind, not replaced")
+            << "WriteProg" << "g.pro" << QStringList{"g.pro"} << false << "g.pro" << "";
+        QTest::newRow("WriteAllProgs, program name")
+            << "WriteAllProgs" << "h.pro" << QStringList{"h.pro", "h.pro.pros"} << true << "h.pro.pros"
+            << "h.pro.pros";
+        QTest::newRow("WriteAllProgs, other kind, not replaced")
+            << "WriteAllProgs" << "k.txt" << QStringList{"k.txt.pros"} << false << "k.txt.pros" << "";
+    }
+
+    // The save dialogs ask about replacing exactly the file they write: a
+    // name of another kind gets its suffix before the question, and a
+    // file the user was not asked about is never replaced.
+    void saveQuestionNamesFileWritten()
+    {
+        QFETCH(QString, save);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, existing);
+        QFETCH(bool, replace);
+        QFETCH(QString, asked);
+        QFETCH(QString, written);
+        m_modals.reset();
+        CFileDialogs::setAnswer({});
+        storeOffline(1, "Replace");
+        QDir dir(path(QStringLiteral("replace-%1").arg(QTest::currentDataTag())));
+        QVERIFY(dir.mkpath(QStringLiteral(".")));
+        const QByteArray old("an older file");
+        for (const QString &name : existing)
+            QVERIFY(writeFile(dir.filePath(name), old));
+
+        SaveDialogUser user;
+        user.typed = dir.filePath(typed);
+        user.replace = replace;
+        if (save == QLatin1String("toolbar")) {
+            CWidgetButtons toolbar(m_host.get());
+            toolbar.fileMenu()->actions().value(1)->trigger();
+        } else {
+            CDialogProg dialog(m_host.get());
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            clickCell(dialog.progTable, 0);
+            QTest::mouseClick(save == QLatin1String("WriteProg") ? dialog.btnWrite : dialog.btnWriteAll,
+                              Qt::LeftButton);
+            QVERIFY(!dialog.isFileOperationRunning());
+        }
+
+        QCOMPARE(user.questions, asked.isEmpty() ? QStringList() : QStringList{replaceQuestion(asked)});
+        QVERIFY(user.messages.isEmpty());
+        QStringList files = existing;
+        if (!written.isEmpty() && !files.contains(written))
+            files.append(written);
+        files.sort();
+        QCOMPARE(dir.entryList(QDir::Files, QDir::Name), files);
+        for (const QString &name : existing)
+            if (name != written)
+                QCOMPARE(readFile(dir.filePath(name)), old);
+        if (!written.isEmpty())
+            QCOMPARE(QFileInfo(dir.filePath(written)).size(), save == QLatin1String("WriteAllProgs") ? 16 * 416 : 416);
+        QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
+    }
+
     void progFileDialogCancelled_data()
     {
         QTest::addColumn<QString>("button");
@@ -1167,8 +1324,9 @@ private slots:
         QCOMPARE(m_status.texts.last(), QStringLiteral("Delete Program 4 Finished"));
     }
 
-    // The list is reread from the unit with the highlight walking to 16;
-    // a recall reads the live program back and leaves the choice alone.
+    // The list is reread from the unit (the highlight walks, then comes back
+    // to the program chosen); a recall reads the live program back and
+    // leaves the choice alone.
     void progOnlineRefreshAndRecall()
     {
         seedUnitProgram(6, "Six", 33);
@@ -1182,8 +1340,8 @@ private slots:
 
         QTest::mouseClick(dialog.btnRefresh, Qt::LeftButton);
         settle();
-        QCOMPARE(dialog.currentProg(), 16);
-        QCOMPARE(selectedRow(dialog.progTable), 15);
+        QCOMPARE(dialog.currentProg(), 1);
+        QCOMPARE(selectedRow(dialog.progTable), 0);
         QCOMPARE(dialog.progTable->item(5, 1)->text(), QStringLiteral("YES"));
         QCOMPARE(dialog.progTable->item(5, 2)->text(), QStringLiteral("Six             "));
         QCOMPARE(dialog.progTable->item(8, 2)->text(), QStringLiteral("Nine            "));
@@ -1280,7 +1438,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isFileOperationRunning(), Timeout);
         settle();
         QCOMPARE(readFile(m_fileAnswer), all);
-        QCOMPARE(dialog.currentProg(), 16);
+        QCOMPARE(dialog.currentProg(), 1);
         QCOMPARE(dialog.progTable->item(0, 2)->text(), QStringLiteral("Unit 1          "));
 
         // A changed collection goes back to the unit whole.
@@ -1356,6 +1514,133 @@ private slots:
         QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
     }
 
+    void progOnlineUnwritableTarget_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("message");
+        const QString one = QStringLiteral("Write Program 2 to File Failed!");
+        const QString all = QStringLiteral("Write All Programs to File Failed!");
+        for (bool online : {false, true}) {
+            const char *where = online ? "online" : "offline";
+            QTest::addRow("%s, WriteProg, missing folder", where) << online << false << "missing/x.pro" << one;
+            QTest::addRow("%s, WriteProg, below a plain file", where) << online << false << "plain/x.pro" << one;
+            QTest::addRow("%s, WriteAllProgs, missing folder", where) << online << true << "missing/x.pros" << all;
+            QTest::addRow("%s, WriteAllProgs, below a plain file", where)
+                << online << true << "plain/x.pros" << all;
+        }
+    }
+
+    // A place that cannot be written is found before anything is read from
+    // the unit, and online says so with the same message as offline (and
+    // the status line with the same words).
+    void progOnlineUnwritableTarget()
+    {
+        QFETCH(bool, online);
+        QFETCH(bool, all);
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        storeOffline(2, "Two");
+        if (online) {
+            m_emu->setProgram(2, recordFrom(record(image(), 2)));
+            connectUnit();
+        }
+        QDir dir(path(QStringLiteral("unwritable-%1").arg(QTest::currentDataTag())));
+        QVERIFY(dir.mkpath(QStringLiteral(".")));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("plain")), QByteArray("not a folder")));
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        clickCell(dialog.progTable, 1);
+        m_fileAnswer = dir.filePath(target);
+        QTest::mouseClick(all ? dialog.btnWriteAll : dialog.btnWrite, Qt::LeftButton);
+        // Whatever ran has ended before anything is counted.
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isFileOperationRunning(), Timeout);
+        settle();
+
+        QCOMPARE(m_modals->messageTexts(), QStringList{message});
+        QCOMPARE(m_emu->requestCount(CC::ReadProgBlock), 0);
+        if (online)
+            QCOMPARE(m_status.texts, QStringList{message});
+        else
+            QVERIFY(m_status.texts.isEmpty());
+        QVERIFY(!QFileInfo::exists(m_fileAnswer));
+        QCOMPARE(device()->isLevelPollEnabled(), online);
+        QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
+        dialog.close();
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void progJobKeepsChosenRow_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("prog");          // the program the user chose
+        QTest::addColumn<bool>("scrolledDown");  // the table scrolled to its end first
+        QTest::newRow("Refresh, 5") << "btnRefresh" << 5 << false;
+        QTest::newRow("Refresh, 14, scrolled down") << "btnRefresh" << 14 << true;
+        QTest::newRow("WriteAllProgs, 5") << "btnWriteAll" << 5 << false;
+        QTest::newRow("ReadAllProgs, 5") << "btnReadAll" << 5 << false;
+        QTest::newRow("ReadAllProgs, 14, scrolled down") << "btnReadAll" << 14 << true;
+    }
+
+    // A job over all programs walks the highlight through the table; when
+    // it has ended, the program the user chose is current and highlighted
+    // again and the table is scrolled as before, so the next click at the
+    // same place hits the same program.
+    void progJobKeepsChosenRow()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, prog);
+        QFETCH(bool, scrolledDown);
+        QByteArray collection;
+        for (int p = 1; p <= 16; ++p) {
+            storeOffline(p, "Program " + QByteArray::number(p));
+            collection += record(image(), p);
+            m_emu->setProgram(p, recordFrom(record(image(), p)));
+        }
+        QVERIFY(writeFile(path(QStringLiteral("keep-in.pros")), collection));
+        connectUnit();
+        // The table goes back whether the unit answered or not: short waits
+        // do not change the outcome here.
+        const ScopedWaitScale scale(0.1);
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QScrollBar *bar = dialog.progTable->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(scrolledDown ? bar->maximum() : 0);
+        const int scroll = bar->value();
+        const QPoint at = dialog.progTable->visualItemRect(dialog.progTable->item(prog - 1, 1)).center();
+        QVERIFY(dialog.progTable->viewport()->rect().contains(at));
+        QTest::mouseClick(dialog.progTable->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(dialog.currentProg(), prog);
+
+        RecordingObserver obs;
+        const Registered registered(&obs);
+        m_fileAnswer = path(button == QLatin1String("btnReadAll") ? QStringLiteral("keep-in.pros")
+                                                                  : QStringLiteral("keep-out.pros"));
+        QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(obs.enables, (QList<int>{0, 1}), Timeout);
+        settle();
+
+        // The highlight did walk: blocks of other programs were notified.
+        bool walked = false;
+        for (const RecordingObserver::Call &c : obs.calls) {
+            const int cmd = std::get<0>(c), arg1 = std::get<1>(c);
+            if ((cmd == CC::ReadProgBlock || cmd == CC::WriteProgBlock) && arg1 > 0 && arg1 != prog)
+                walked = true;
+        }
+        QVERIFY(walked);
+        QCOMPARE(dialog.currentProg(), prog);
+        QCOMPARE(selectedRow(dialog.progTable), prog - 1);
+        QCOMPARE(bar->value(), scroll);
+        QVERIFY(dialog.btnLoad->isEnabled());
+        QTest::mouseClick(dialog.progTable->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(dialog.currentProg(), prog);
+        QCOMPARE(selectedRow(dialog.progTable), prog - 1);
+    }
+
     void progRefusesCloseWhileWriting_data()
     {
         QTest::addColumn<bool>("all");
@@ -1377,7 +1662,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTest::mouseClick(dialog.btnRefresh, Qt::LeftButton);
         settle();
-        QCOMPARE(dialog.currentProg(), 16);
+        QCOMPARE(dialog.currentProg(), 1);
         clickCell(dialog.progTable, 0);
         QVERIFY(dialog.btnWrite->isEnabled());
         m_fileAnswer = path(all ? QStringLiteral("busy.pros") : QStringLiteral("busy.pro"));

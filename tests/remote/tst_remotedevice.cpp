@@ -1,5 +1,7 @@
 #include "RemoteRig.h"
 
+#include <QDir>
+
 #include <functional>
 
 using Call = RecordingObserver::Call;
@@ -8,6 +10,18 @@ using Fault = CUnitEmulator::Fault;
 Q_DECLARE_METATYPE(Op)
 
 namespace CC = CommandCode;
+
+namespace {
+
+// A download needs a file to write to, or it fails before it starts. The
+// file is never committed, so nothing stays behind.
+void openDownloadTarget(CRemoteDevice &d)
+{
+    const std::wstring name = QDir::temp().filePath(QStringLiteral("no-protocol-download.pro")).toStdWString();
+    d.openProgFile(name.c_str(), 1);
+}
+
+} // namespace
 
 class TestRemoteDevice : public QObject
 {
@@ -567,10 +581,10 @@ void TestRemoteDevice::noProtocolEndsLongOperations_data()
     QTest::newRow("copy") << Op([](CRemoteDevice &d) { d.copyOutChannel(1, 3); })
                           << Call(36, 3, 0) << "Output Channel Copy Failed!" << blockedAndBack
                           << true;
-    QTest::newRow("download one") << Op([](CRemoteDevice &d) { d.writeProgToFile(5); })
+    QTest::newRow("download one") << Op([](CRemoteDevice &d) { openDownloadTarget(d); d.writeProgToFile(5); })
                                   << Call(49, 0, 0) << "Write Program 5 to File Failed!"
                                   << blockedAndBack << true;
-    QTest::newRow("download all") << Op([](CRemoteDevice &d) { d.writeAllProgsToFile(); })
+    QTest::newRow("download all") << Op([](CRemoteDevice &d) { openDownloadTarget(d); d.writeAllProgsToFile(); })
                                   << Call(51, 0, 0) << "Write All Programs to File Failed!"
                                   << blockedAndBack << true;
     QTest::newRow("exit") << Op([](CRemoteDevice &d) { d.disconnectOnExit(); }) << Call(52, 0, 0)

@@ -372,11 +372,12 @@ void TestRemoteJobs::downloadOne()
         QVERIFY(!rig.status.texts.contains("Write Program 6 to File Finished."));
     } else {
         QCOMPARE(readFile(path), bytes(patterned(40 + prog)));
-        QCOMPARE(rig.obs.calls.last(), Call(49, prog, 0));
+        // The live program's end tells success apart, for the toolbar.
+        QCOMPARE(rig.obs.calls.last(), Call(49, prog, prog > 0 ? 0 : 1));
         if (prog > 0)
             QCOMPARE(rig.status.texts.last(), QString("Write Program 6 to File Finished."));
         else
-            QCOMPARE(rig.status.texts.last(), QString("Read Program Data 100%"));
+            QCOMPARE(rig.status.texts.last(), QString("Write Program to File Finished."));
     }
 }
 

@@ -32,6 +32,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 
 namespace CC = CommandCode;
@@ -96,6 +97,21 @@ QByteArray programBytes(int prog)
     }
     return bytes;
 }
+
+// The protocol's waits scaled for the scope (the rig's own scale after it).
+struct ScopedWaitScale
+{
+    const double old;
+    explicit ScopedWaitScale(double scale) : old(ProtocolFrame::waitScale())
+    {
+        ProtocolFrame::setWaitScale(scale);
+    }
+    ~ScopedWaitScale() { ProtocolFrame::setWaitScale(old); }
+    ScopedWaitScale(const ScopedWaitScale &) = delete;
+    ScopedWaitScale &operator=(const ScopedWaitScale &) = delete;
+};
+
+QByteArray recordBytes(const ProgramRecord &r) { return QByteArray(reinterpret_cast<const char *>(&r), sizeof r); }
 
 // The shared file helpers under the names the toolbar tests use.
 bool writeBytes(const QString &path, const QByteArray &bytes) { return writeFile(path, bytes); }
@@ -954,6 +970,97 @@ private slots:
         device()->setConnected(0);
         QTRY_VERIFY_WITH_TIMEOUT(device()->isConnected() == 0, Timeout);
         g_pSystem->m_pSerialPort->close();
+    }
+
+    void onlineTransferEnds_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("target");     // file chosen in the dialog
+        QTest::addColumn<bool>("unitAnswers");   // during the transfer
+        QTest::addColumn<int>("lastCode");       // the notification that ends it
+        QTest::addColumn<QString>("status");     // the text it ends with
+        QTest::addColumn<QString>("message");    // empty: none
+        const QString saveFailed = QStringLiteral("Write Program to File Failed!");
+        const QString openFailed = QStringLiteral("Read Program From File Failed!");
+        QTest::newRow("save into a missing folder")
+            << false << "no-such-folder/x.pro" << true << int(CC::JobWriteProgToFile) << saveFailed << saveFailed;
+        QTest::newRow("save below a plain file")
+            << false << "plain-file/x.pro" << true << int(CC::JobWriteProgToFile) << saveFailed << saveFailed;
+        QTest::newRow("save that works") << false << "saved.pro" << true << int(CC::JobWriteProgToFile)
+                                         << "Write Program to File Finished." << QString();
+        QTest::newRow("open, unit stops answering")
+            << true << "good.pro" << false << int(CC::JobReadProgFromFile) << openFailed << openFailed;
+        QTest::newRow("open that works") << true << "good.pro" << true << int(CC::JobRecallProg)
+                                         << "Read Program From File Finished." << QString();
+    }
+
+    // Connected, File Open and Save end as offline does: a failure shows the
+    // error message, and the status line says how the transfer ended. A
+    // save target that cannot be written is found before the unit is read.
+    void onlineTransferEnds()
+    {
+        QFETCH(bool, open);
+        QFETCH(QString, target);
+        QFETCH(bool, unitAnswers);
+        QFETCH(int, lastCode);
+        QFETCH(QString, status);
+        QFETCH(QString, message);
+        // Waits that leave the unit time to answer on a busy machine.
+        const ScopedWaitScale scale(0.5);
+        openWindow();
+        QDir dir(path(QStringLiteral("online-%1").arg(QTest::currentDataTag())));
+        QVERIFY(dir.mkpath(QStringLiteral(".")));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("plain-file")), QByteArray("not a folder")));
+        const QString file = dir.filePath(target);
+        if (open) {
+            device()->setOutGain(0, 44);
+            toolbar()->writeProgramFile(file);
+            QCOMPARE(QFileInfo(file).size(), 416);
+        }
+        // The unit's live program differs from the file's.
+        device()->setOutGain(0, 60);
+        image()->storeProg(0, "    Unit Live   ");
+        ProgramRecord unitLive {};
+        std::memcpy(&unitLive, programBytes(0).constData(), sizeof unitLive);
+        m_emu->setProgram(0, unitLive);
+        connectUnit();
+        QCOMPARE(device()->outGain(0), 60);
+        m_modals->messages.clear();
+        m_emu->clearLog();
+        m_emu->setAnswering(unitAnswers);
+
+        RecordingObserver obs;
+        const Registered registered_obs(&obs);
+        m_modals->fileAnswer = file;
+        (open ? openAction() : saveAction())->trigger();
+        auto ended = [&]() {
+            for (const RecordingObserver::Call &c : obs.calls)
+                if (std::get<0>(c) == lastCode && std::get<1>(c) == 0)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended() && !m_window->isBusy(), Timeout);
+        LiveSystem::settle();
+        m_emu->setAnswering(true);
+
+        QCOMPARE(statusText(), status);
+        if (message.isEmpty()) {
+            QVERIFY(m_modals->messages.isEmpty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(m_modals->messages.size(), 1, Timeout);
+            QCOMPARE(m_modals->messages.at(0).type, int(MessageType::Error));
+            QCOMPARE(m_modals->messages.at(0).text, message);
+        }
+        if (open) {
+            QCOMPARE(m_emu->requestCount(CC::RecallProg), message.isEmpty() ? 1 : 0);
+            QCOMPARE(device()->outGain(0) == 44, message.isEmpty());
+        } else if (message.isEmpty()) {
+            QCOMPARE(readFile(file), recordBytes(m_emu->program(0)));
+        } else {
+            QCOMPARE(m_emu->requestCount(CC::ReadProgBlock), 0);
+            QVERIFY(!QFileInfo::exists(file));
+        }
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
     }
 
     // ---- closing ---------------------------------------------------------

@@ -83,7 +83,8 @@ LockFileRead readLockFile(const QString &file, pid_t *pid)
         return errno == ENOENT ? LockFileRead::Missing : LockFileRead::Unreadable;
     if (!S_ISREG(st.st_mode))
         return LockFileRead::NotAFile;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const int fd =
+        ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT)
             return LockFileRead::Missing;

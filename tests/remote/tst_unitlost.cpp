@@ -86,7 +86,8 @@ void TestUnitLost::unansweredInARow()
     QCOMPARE(trailingFailures(rig.log), unanswered);
 
     // The image keeps whatever was set, lost or not.
-    QCOMPARE(rig.dev.outGain(1), messages.contains(QLatin1Char('p'), Qt::CaseInsensitive) ? gain : gainBefore);
+    const bool gainSet = messages.contains(QLatin1Char('p'), Qt::CaseInsensitive);
+    QCOMPARE(rig.dev.outGain(1), gainSet ? gain : gainBefore);
     QCOMPARE(rig.dev.outDelay(2), 123);
     QVERIFY(rig.obs.enables.isEmpty());
     if (!lost) {

@@ -670,11 +670,14 @@ void TestSerialPort::lockPathNotAFile_data()
     QTest::addColumn<bool>("leftAlone");
     // Not a lock file: no lock is taken and the other checks decide.
     QTest::newRow("FIFO") << LockPath::Fifo << false << true << true;
-    QTest::newRow("FIFO, line in exclusive mode elsewhere") << LockPath::Fifo << true << false << true;
+    QTest::newRow("FIFO, line in exclusive mode elsewhere")
+        << LockPath::Fifo << true << false << true;
     QTest::newRow("folder") << LockPath::Folder << false << true << true;
-    QTest::newRow("folder, line in exclusive mode elsewhere") << LockPath::Folder << true << false << true;
+    QTest::newRow("folder, line in exclusive mode elsewhere")
+        << LockPath::Folder << true << false << true;
     QTest::newRow("symlink to a FIFO") << LockPath::SymlinkToFifo << false << true << true;
-    QTest::newRow("symlink to a live lock file") << LockPath::SymlinkToLiveLock << false << true << true;
+    QTest::newRow("symlink to a live lock file")
+        << LockPath::SymlinkToLiveLock << false << true << true;
     // Too long to be a lock file: it names no one, and is taken over.
     QTest::newRow("10 MB file") << LockPath::HugeFile << false << true << false;
     // Someone's lock that cannot be read (read as root, it names a live

@@ -133,7 +133,8 @@ private slots:
         QVERIFY(m_window);
         ProtocolReports reports;
         searchAction()->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Device Searched on Port 3"), Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Device Searched on Port 3"),
+                                  Timeout);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
         clickConnect(QStringLiteral("Device Connected!"));
         QVERIFY(device()->isConnected() > 0);
@@ -202,7 +203,8 @@ private slots:
             unit->setAnswering(true);
         }
         clickConnect(QStringLiteral("Device Connected!"));
-        QCOMPARE(m_modals->messageTexts(), (QStringList{"CONNECT SUCCESSFUL", "CONNECT SUCCESSFUL"}));
+        QCOMPARE(m_modals->messageTexts(),
+                 (QStringList{"CONNECT SUCCESSFUL", "CONNECT SUCCESSFUL"}));
         QVERIFY(device()->isConnected() > 0);
         QVERIFY(toolbar()->btnConnect->isChecked());
         QVERIFY(!searchAction()->isEnabled());

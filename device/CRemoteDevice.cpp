@@ -923,4 +923,46 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
     default:
         break;
     }
+    noteAnswer(o, isJobHead);
+}
+
+namespace {
+
+// Messages whose failure nobody is told of: the level request and the
+// parameter messages.
+bool failsSilently(int cmd)
+{
+    return cmd == CC::GetLevels || (cmd >= CC::InLink && cmd <= CC::OutSource)
+           || cmd == CC::OutEQPoint;
+}
+
+} // namespace
+
+// Any answer of the unit shows it is there. Silent failures in a row while
+// online and idle mean it has gone (switched off, cable or adapter pulled);
+// a job that fails reports that itself.
+void CRemoteDevice::noteAnswer(const ProtocolOutcome &o, bool isJobHead)
+{
+    if (isJobHead)
+        return;
+    if (!o.failed) {
+        m_unanswered = 0;
+        return;
+    }
+    if (!failsSilently(o.cmd))
+        return;
+    ++m_unanswered;
+    if (m_unanswered >= LostAfterUnanswered && isConnected() && isLevelPollEnabled())
+        unitLost();
+}
+
+// Offline as after a disconnection, without a word to the unit: the
+// toolbar closes the port, the meters drop, the image keeps every edit.
+void CRemoteDevice::unitLost()
+{
+    m_unanswered = 0;
+    m_pModel->setConnected(0);
+    setLevelPollEnabled(0);
+    notifyRefresh(CC::Disconnect, 0, 0);
+    status(QStringLiteral("Device Connection Lost!"));
 }

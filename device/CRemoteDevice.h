@@ -153,6 +153,12 @@ public:
 
     CLocalDevice *model() const;
 
+    // Level requests and parameter messages in a row without an answer
+    // after which the unit counts as lost: with a level request every
+    // 750 ms it is shown within about 2.3 s. One failed message alone
+    // stays silent.
+    static constexpr int LostAfterUnanswered = 3;
+
 private:
     ProtocolMessage *build(quint8 cmd, std::initializer_list<int> data, quint8 replyLen,
                            quint32 waitMs, quint8 tries, bool release) const;
@@ -172,6 +178,8 @@ private:
 
     void applyProgBlockRead(const ProtocolOutcome &o);
     void commitPendingBlocks();
+    void noteAnswer(const ProtocolOutcome &o, bool isJobHead);
+    void unitLost();
 
     ICommStatus *m_pCommStatus;
     std::unique_ptr<CLocalDevice> m_pModel;
@@ -190,4 +198,7 @@ private:
     bool m_listReadMissed = false;
     int m_inLinkBefore = 0;
     int m_inGainBBefore = 0;
+    // Level requests and parameter messages unanswered since the unit last
+    // answered anything.
+    int m_unanswered = 0;
 };

@@ -33,7 +33,10 @@ Registry &registry()
     return *r;
 }
 
-enum class Owner { None, Stale, Live, Ours };
+// NotAFile: something other than a regular file sits at the lock path; it
+// is left alone and the line goes without a lock file, as where the folder
+// takes none.
+enum class Owner { None, Stale, Live, Ours, NotAFile };
 
 // The PID written in a lock file: ten ASCII characters and a newline as a
 // rule, a native int from older programs; 0 when it holds no usable PID.
@@ -62,27 +65,66 @@ pid_t parsePid(const char *buf, ssize_t n)
     return 0;
 }
 
-// The PID a lock file holds (0 for none); -1 when it does not open, with
-// errno telling why.
-pid_t pidIn(const QString &file)
+// Longest lock file that is read: a PID and a newline, with room to spare.
+constexpr off_t kMaxLockFileSize = 128;
+
+enum class LockFileRead { Missing, NotAFile, Unreadable, Read };
+
+// Looks at the lock file without ever waiting: only a regular file is
+// opened (a FIFO, device, folder or symlink there is not a lock file), and
+// only one of at most kMaxLockFileSize bytes is read; a longer one holds
+// no PID (*pid 0).
+LockFileRead readLockFile(const QString &file, pid_t *pid)
 {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return -1;
-    char buf[64];
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    *pid = 0;
+    const QByteArray path = QFile::encodeName(file);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return errno == ENOENT ? LockFileRead::Missing : LockFileRead::Unreadable;
+    if (!S_ISREG(st.st_mode))
+        return LockFileRead::NotAFile;
+    const int fd =
+        ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return LockFileRead::Missing;
+        return errno == ELOOP ? LockFileRead::NotAFile : LockFileRead::Unreadable;
+    }
+    // It may have been swapped for something else since the look.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return LockFileRead::NotAFile;
+    }
+    if (st.st_size <= kMaxLockFileSize) {
+        char buf[kMaxLockFileSize];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0)
+            *pid = parsePid(buf, n);
+    }
     ::close(fd);
-    return n > 0 ? parsePid(buf, n) : 0;
+    return LockFileRead::Read;
 }
 
-bool holdsPid(const QString &file, pid_t pid) { return pidIn(file) == pid; }
+bool holdsPid(const QString &file, pid_t pid)
+{
+    pid_t in = 0;
+    return readLockFile(file, &in) == LockFileRead::Read && in == pid;
+}
 
 // Call with the registry locked.
 Owner ownerOf(Registry &r, const QString &file)
 {
-    const pid_t pid = pidIn(file);
-    if (pid < 0)
-        return errno == ENOENT ? Owner::None : Owner::Live;   // unreadable: keep out
+    pid_t pid = 0;
+    switch (readLockFile(file, &pid)) {
+    case LockFileRead::Missing:
+        return Owner::None;
+    case LockFileRead::NotAFile:
+        return Owner::NotAFile;
+    case LockFileRead::Unreadable:
+        return Owner::Live;   // keep out
+    case LockFileRead::Read:
+        break;
+    }
     if (pid == 0)
         return Owner::Stale;
     if (pid == ::getpid())
@@ -180,6 +222,8 @@ bool CSerialPortLock::acquire(const QString &devicePath)
         const Owner o = ownerOf(r, file);
         if (o == Owner::Live || o == Owner::Ours)
             return false;
+        if (o == Owner::NotAFile)
+            return true;   // no lock file here: the other checks decide
         // A stale file that is not ours to remove holds nothing either.
         if (o == Owner::Stale && ::unlink(QFile::encodeName(file).constData()) != 0
             && errno != ENOENT)

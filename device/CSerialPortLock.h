@@ -7,7 +7,7 @@
 // ASCII characters and a newline (a binary PID is understood too). A lock
 // whose owner is gone is stale and is taken over. Every lock file this
 // process made is removed when its port closes, and at the latest when the
-// process exits.
+// process exits. Reading a lock file never waits.
 class CSerialPortLock
 {
 public:
@@ -19,7 +19,9 @@ public:
 
     // Takes the lock of the device at devicePath. False when another
     // program or another port of this process holds it. Where the lock
-    // folder cannot take a file the line goes unlocked: true.
+    // folder cannot take a file, or the lock path holds something other
+    // than a regular file (a FIFO, device, folder or symlink, left as it
+    // is), the line goes unlocked: true.
     bool acquire(const QString &devicePath);
     // Removes the lock file that acquire made, if it still names us.
     void release();

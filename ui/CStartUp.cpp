@@ -1,6 +1,7 @@
 #include "CStartUp.h"
 
 #include "CMainWindow.h"
+#include "CStopSignals.h"
 #include "CVR730K.h"
 #include "CommandCode.h"
 #include "IDEVICE.h"
@@ -26,6 +27,32 @@ void CStartUp::prepare(CMainWindow &window)
     g_pSystem->m_pDevice->notifyRefresh(CommandCode::RefreshAll, 0, 0);
     centre(&window);
     loadStyleSheet(&window);
+}
+
+int CStartUp::runMainWindow(const std::function<void(CMainWindow &)> &shown)
+{
+    int code = 0;
+    {
+        CMainWindow window;
+        const CStopSignals stop([&window](int) {
+            // An open dialog would hold the close up until someone answers
+            // it, and after a logout nobody will: dismissed first.
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            for (QWidget *w : windows) {
+                if (w != &window && w->isModal() && w->isVisible())
+                    w->close();
+            }
+            window.close();
+        });
+        prepare(window);
+        window.show();
+        if (shown)
+            shown(window);
+        code = QApplication::exec();
+        // No protocol thread may still be running when the widgets go.
+        g_pSystem->waitIdle();
+    }
+    return code;
 }
 
 QPoint CStartUp::centredPosition(const QSize &screen, const QSize &window)

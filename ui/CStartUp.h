@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class CMainWindow;
 class QWidget;
 
@@ -19,6 +21,12 @@ public:
 
     // Refresh all observers, centre the window, load the style sheet.
     static void prepare(CMainWindow &window);
+
+    // Builds, prepares and shows the main window, then runs the event loop
+    // until the application ends and returns its exit code. A stop signal
+    // (CStopSignals) dismisses open dialogs and closes the window as the
+    // user does. `shown` runs once the window is shown.
+    static int runMainWindow(const std::function<void(CMainWindow &)> &shown = {});
 
     // Top-left corner that centres window on a screen of the given size
     // (halves truncated toward zero, no screen origin added).

@@ -1,5 +1,5 @@
-#include "CMainWindow.h"
 #include "CStartUp.h"
+#include "CStopSignals.h"
 #include "CVR730K.h"
 #include "Resources.h"
 
@@ -7,20 +7,14 @@
 
 int main(int argc, char **argv)
 {
+    // Before any port opens: from here on Ctrl+C, kill and a logout end the
+    // application as closing its window does, line and lock file released.
+    CStopSignals::install();
     initResources();
     // The root scans the serial ports; it needs no application object.
     g_pSystem = new CVR730K;
 
     QApplication app(argc, argv);
     CStartUp::setUpApplication();
-    int code = 0;
-    {
-        CMainWindow window;
-        CStartUp::prepare(window);
-        window.show();
-        code = app.exec();
-        // No protocol thread may still be running when the widgets go.
-        g_pSystem->waitIdle();
-    }
-    return code;
+    return CStartUp::runMainWindow();
 }

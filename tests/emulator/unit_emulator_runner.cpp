@@ -35,8 +35,8 @@ void usage(FILE *to)
                  "  program, saving while connected and reconnecting give the edits back.\n"
                  "  Start it (and make its link) before the application.\n"
                  "  --link PATH       also make PATH a symbolic link to it; PATH must not\n"
-                 "                    exist (the search lists /dev/ttyUSB<n>, /dev/ttyACM<n>,\n"
-                 "                    /dev/ttyS<n>)\n"
+                 "                    exist, or be a link left by a killed runner (the\n"
+                 "                    search lists /dev/ttyUSB<n>, /dev/ttyACM<n>, /dev/ttyS<n>)\n"
                  "  --address N       device address of the unit, 1..127 (default 1)\n"
                  "  --blank           live settings all zero instead of the defaults\n"
                  "  --no-keep-live    edits are answered but not kept: the live settings\n"
@@ -141,7 +141,16 @@ int main(int argc, char **argv)
     QByteArray linkPath;
     if (!link.isEmpty()) {
         linkPath = link.toLocal8Bit();
-        if (QFileInfo(link).exists() || QFileInfo(link).isSymLink()) {
+        // A link left by a runner that was killed points nowhere, or at the
+        // pseudo-terminal this one got: that one is ours to replace.
+        const QFileInfo info(link);
+        const bool leftOver = info.isSymLink()
+                              && (!info.exists()
+                                  || info.symLinkTarget()
+                                         == QFileInfo(emulator.devicePath()).absoluteFilePath());
+        if (leftOver) {
+            unlink(linkPath.constData());
+        } else if (info.exists() || info.isSymLink()) {
             std::fprintf(stderr, "unit_emulator_runner: %s exists already; not replaced\n",
                          linkPath.constData());
             return 1;

@@ -10,10 +10,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
 #include <csignal>
+#include <future>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestSerialPort : public QObject
@@ -55,6 +58,8 @@ private slots:
     void lockFileGoneAtExit_data();
     void lockFileGoneAtExit();
     void lockFolderWithoutFiles();
+    void lockPathNotAFile_data();
+    void lockPathNotAFile();
     void ownExclusiveModeCleared();
     void availabilityLeavesLineAlone();
     void numbersStayWithTheirDevices();
@@ -596,6 +601,189 @@ void TestSerialPort::lockFolderWithoutFiles()
     QVERIFY(holder.isValid());
     QVERIFY(!port.open());
     QVERIFY(holder.leftAsItWas());
+}
+
+namespace {
+
+// What sits at a line's lock path in the lock-path table.
+enum class LockPath { Fifo, Folder, SymlinkToFifo, SymlinkToLiveLock, HugeFile, UnreadableFile };
+
+// A FIFO that nobody writes: a reader that opens it without care waits
+// for ever.
+bool makeFifo(const QString &path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0666) == 0;
+}
+
+// Lets a reader stuck in opening the FIFO go on, so a test that found a
+// hang still ends.
+void releaseFifo(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// Runs fn on a thread of its own and waits a generous while for it; false
+// when it has not returned by then (the FIFOs are then released so that
+// the thread ends).
+template <typename Fn>
+bool returns(Fn fn, const QStringList &fifos)
+{
+    std::future<void> done = std::async(std::launch::async, fn);
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+        return true;
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        for (const QString &fifo : fifos)
+            releaseFifo(fifo);
+    return false;
+}
+
+struct PathState
+{
+    bool exists;
+    mode_t type;
+    qint64 size;
+    bool operator==(const PathState &o) const
+    {
+        return exists == o.exists && type == o.type && size == o.size;
+    }
+};
+
+PathState stateOf(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {false, 0, 0};
+    return {true, mode_t(st.st_mode & S_IFMT), qint64(S_ISREG(st.st_mode) ? st.st_size : 0)};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(LockPath)
+
+void TestSerialPort::lockPathNotAFile_data()
+{
+    QTest::addColumn<LockPath>("what");
+    QTest::addColumn<bool>("heldElsewhere");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("leftAlone");
+    // Not a lock file: no lock is taken and the other checks decide.
+    QTest::newRow("FIFO") << LockPath::Fifo << false << true << true;
+    QTest::newRow("FIFO, line in exclusive mode elsewhere")
+        << LockPath::Fifo << true << false << true;
+    QTest::newRow("folder") << LockPath::Folder << false << true << true;
+    QTest::newRow("folder, line in exclusive mode elsewhere")
+        << LockPath::Folder << true << false << true;
+    QTest::newRow("symlink to a FIFO") << LockPath::SymlinkToFifo << false << true << true;
+    QTest::newRow("symlink to a live lock file")
+        << LockPath::SymlinkToLiveLock << false << true << true;
+    // Too long to be a lock file: it names no one, and is taken over.
+    QTest::newRow("10 MB file") << LockPath::HugeFile << false << true << false;
+    // Someone's lock that cannot be read (read as root, it names a live
+    // process): kept out.
+    QTest::newRow("unreadable file") << LockPath::UnreadableFile << false << false << true;
+}
+
+// Whatever sits at the lock path, looking at it and opening the port
+// return; only a regular file is taken for a lock file.
+void TestSerialPort::lockPathNotAFile()
+{
+    QFETCH(LockPath, what);
+    QFETCH(bool, heldElsewhere);
+    QFETCH(bool, opens);
+    QFETCH(bool, leftAlone);
+
+    LockDirKept kept;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("lock"));
+    CSerialPortLock::setLockDir(dir.filePath("lock"));
+    const QString file = CSerialPortLock::lockFileFor(m_emu->devicePath());
+    QVERIFY(file.startsWith(dir.filePath("lock/LCK..")));
+    const QString fifoElsewhere = dir.filePath("fifo");
+    QStringList fifos;
+
+    switch (what) {
+    case LockPath::Fifo:
+        QVERIFY(makeFifo(file));
+        fifos << file;
+        break;
+    case LockPath::Folder:
+        QVERIFY(QDir().mkdir(file));
+        break;
+    case LockPath::SymlinkToFifo:
+        QVERIFY(makeFifo(fifoElsewhere));
+        QVERIFY(QFile::link(fifoElsewhere, file));
+        fifos << fifoElsewhere;
+        break;
+    case LockPath::SymlinkToLiveLock: {
+        QFile target(dir.filePath("live"));
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write(LineHolder::asciiPid(::getppid()));
+        target.close();
+        QVERIFY(QFile::link(target.fileName(), file));
+        break;
+    }
+    case LockPath::HugeFile: {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray content = LineHolder::asciiPid(::getppid());
+        content.append(QByteArray(10 * 1024 * 1024, ' '));
+        QCOMPARE(f.write(content), qint64(content.size()));
+        break;
+    }
+    case LockPath::UnreadableFile: {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(LineHolder::asciiPid(::getppid()));
+        f.close();
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0) == 0);
+        break;
+    }
+    }
+    const PathState before = stateOf(file);
+    QVERIFY(before.exists);
+
+    std::unique_ptr<LineHolder> holder;
+    if (heldElsewhere) {
+        holder = std::make_unique<LineHolder>(LineHolder::Exclusive, m_emu->devicePath());
+        QVERIFY(holder->isValid());
+    }
+
+    CWinSerialPort port;
+    port.setPort(3);
+    bool available = !opens;
+    bool held = opens;
+    QVERIFY2(returns([&] { available = port.isAvailable(); }, fifos), "availability check hung");
+    QVERIFY2(returns([&] { held = CSerialPortLock::isHeld(m_emu->devicePath()); }, fifos),
+             "lock check hung");
+    QCOMPARE(available, opens);
+    QCOMPARE(held, !opens && !heldElsewhere);
+    bool opened = !opens;
+    QVERIFY2(returns([&] { opened = port.open(); }, fifos), "open hung");
+    QCOMPARE(opened, opens);
+    QCOMPARE(port.isOpen(), opens);
+    if (leftAlone)
+        QVERIFY(stateOf(file) == before);
+    else
+        QCOMPARE(LineHolder::fileBytes(file), ownPid());
+    if (opens) {
+        QVERIFY(port.putChar('x'));
+        QVERIFY(m_emu->waitForReceived(1));
+    }
+    // No temporary lock file is left behind.
+    QCOMPARE(QDir(dir.filePath("lock")).entryList(QDir::Files | QDir::System | QDir::Dirs
+                                                  | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(file).fileName()});
+    port.close();
+    if (leftAlone)
+        QVERIFY(stateOf(file) == before);
+    else
+        QVERIFY(!QFileInfo(file).exists());
+    if (holder)
+        QVERIFY(holder->leftAsItWas());
+    ::chmod(QFile::encodeName(file).constData(), 0644);
 }
 
 // The port sets the line's exclusive mode while open and clears it on

@@ -16,6 +16,7 @@
 #include "CStartUp.h"
 #include "CWidgetButtons.h"
 #include "CWidgetDevice.h"
+#include "CWidgetGraph.h"
 #include "CWidgetOutChannel.h"
 #include "CommandCode.h"
 #include "IPROTOCOL.h"
@@ -1317,6 +1318,134 @@ private slots:
         QCOMPARE(panel->spbxOutEQQ->value(), 12);
         tick(5);
         QCOMPARE(sent().size(), 3);
+    }
+
+    // A band edit made just before another band is chosen, within the tick:
+    // on the page as the user has it, band 1 of output 1 edited, then band 2
+    // chosen by its row in the band table or by its point on the graph,
+    // then (maybe) band 1 again or output 2 first. The edit reaches the
+    // unit for band 1 of output 1 and nowhere else: at the row click, or
+    // once band 1 is current again; a change of output drops an edit that
+    // is still waiting.
+    void bandEditBeforeAnotherBand_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("choose");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("atOnce");
+        QTest::addColumn<bool>("reaches");
+        QTest::newRow("gain knob, band 2 row") << "gain" << "row" << "" << true << true;
+        QTest::newRow("frequency wheel, band 2 row") << "freq" << "row" << "" << true << true;
+        QTest::newRow("Q knob, band 2 row") << "q" << "row" << "" << true << true;
+        QTest::newRow("gain knob, band 2 row, band 1 row") << "gain" << "row" << "band 1 row" << true << true;
+        QTest::newRow("gain knob, band 2 row, output 2, band 1 row")
+            << "gain" << "row" << "output 2" << true << true;
+        QTest::newRow("gain knob, point 2, band 1 row") << "gain" << "point" << "band 1 row" << false << true;
+        QTest::newRow("Q knob, point 2, point 1") << "q" << "point" << "point 1" << false << true;
+        QTest::newRow("frequency wheel, point 2, point 1") << "freq" << "point" << "point 1" << false << true;
+        QTest::newRow("gain knob, point 2, output 2, band 1 row")
+            << "gain" << "point" << "output 2" << false << false;
+        QTest::newRow("gain knob, point 2, program recalled, point 1")
+            << "gain" << "point" << "recall" << false << false;
+    }
+    void bandEditBeforeAnotherBand()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, choose);
+        QFETCH(QString, then);
+        QFETCH(bool, atOnce);
+        QFETCH(bool, reaches);
+
+        CWidgetDevice page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *panel = static_cast<CWidgetOutChannel *>(page.widgetOut1);
+        CWidgetGraph *graph = page.widgetGraph;
+        // The bands apart on the graph, so each point can be pressed.
+        for (int b = 0; b < 5; ++b)
+            image()->setOutEQFreq(0, b, 100 + 50 * b);
+        device()->notifyRefresh(CC::JobRecallProg, 0, 0);
+        g_pSystem->waitIdle();
+        clearSent();
+
+        QTableWidget *t = panel->EQTable;
+        auto clickRow = [t](int row) {
+            QTableWidgetItem *item = t->item(row, 2);
+            t->scrollToItem(item);
+            QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(item).center());
+        };
+        auto pressPoint = [graph](int b) {
+            CHoverPoint *p = graph->bandPoint(b);
+            const QPoint at(p->m_x, p->m_y);
+            QTest::mousePress(graph->widgetCurve, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(graph->widgetCurve, Qt::LeftButton, Qt::NoModifier, at);
+        };
+        int cmd = 0;
+        std::function<int(int)> get;
+        if (control == "gain") {
+            cmd = CC::OutEQGain;
+            get = [](int ch) { return image()->outEQGain(ch, 0); };
+            drag(panel->sldrOutEQGain, {4, 4, 4});
+        } else if (control == "freq") {
+            cmd = CC::OutEQFreq;
+            get = [](int ch) { return image()->outEQFreq(ch, 0); };
+            wheel(panel->spbxOutEQFreq, {1, 1, 1});
+        } else {
+            cmd = CC::OutEQQ;
+            get = [](int ch) { return image()->outEQQ(ch, 0); };
+            drag(panel->sldrOutEQQ, {-2, -2});
+        }
+        const int before = get(0);
+        const int edited = valueOf(control == "freq" ? static_cast<QWidget *>(panel->spbxOutEQFreq)
+                                   : control == "gain" ? static_cast<QWidget *>(panel->sldrOutEQGain)
+                                                       : static_cast<QWidget *>(panel->sldrOutEQQ));
+        QVERIFY(edited != before);
+        const QList<Frame> theEdit{Frame{cmd, 0, 0, edited}};
+
+        if (choose == "row")
+            clickRow(1);
+        else
+            pressPoint(1);
+        QCOMPARE(device()->currentEQBand(), 1);
+        QCOMPARE(sent(), atOnce ? theEdit : QList<Frame>{});
+        // Band 2's controls show band 2; the ticks leave band 1 as it is.
+        QCOMPARE(panel->spbxOutEQFreq->value(), 150);
+        tick(3);
+        QCOMPARE(sent(), atOnce ? theEdit : QList<Frame>{});
+
+        if (then == "band 1 row") {
+            clickRow(0);
+        } else if (then == "point 1") {
+            pressPoint(0);
+        } else if (then == "output 2") {
+            device()->setCurrentOutCh(1);
+            clickRow(0);
+        } else if (then == "recall") {
+            device()->notifyRefresh(CC::JobRecallProg, 0, 0);
+            pressPoint(0);
+        }
+        tick(3);
+
+        QCOMPARE(sent(), reaches ? theEdit : QList<Frame>{});
+        QCOMPARE(get(0), reaches ? edited : before);
+        if (reaches)
+            QCOMPARE(unitValue(cmd, 0, 0), edited);
+        // Output 2 and the other bands keep what they had.
+        QCOMPARE(image()->outEQGain(1, 0), 120);
+        QCOMPARE(image()->outEQFreq(1, 0), 238);
+        QCOMPARE(image()->outEQQ(1, 0), 16);
+        for (int b = 1; b < 5; ++b) {
+            QCOMPARE(image()->outEQFreq(0, b), 100 + 50 * b);
+            QCOMPARE(image()->outEQGain(0, b), 120);
+        }
+        // Band 1 of output 1 shows what the unit has.
+        if (then != "output 2" && !then.isEmpty()) {
+            QCOMPARE(device()->currentEQBand(), 0);
+            QCOMPARE(valueOf(control == "freq" ? static_cast<QWidget *>(panel->sldrOutEQFreq)
+                             : control == "gain" ? static_cast<QWidget *>(panel->spbxOutEQGain)
+                                                 : static_cast<QWidget *>(panel->spbxOutEQQ)),
+                     get(0));
+        }
     }
 
     // The hidden panel follows every change and never writes.

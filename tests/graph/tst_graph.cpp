@@ -710,7 +710,7 @@ private slots:
     // ---- linked outputs ----------------------------------------------------------
 
     // With the outputs linked (the fourth preset with its link, live in the
-    // unit when it connects), a band dragged on one output moves its
+    // unit and in the image alike), a band dragged on one output moves its
     // partner too, on the screen and in the unit. The third drag is sent
     // exactly when the unit holds something else for that output, and
     // afterwards the unit plays what the screen shows. Drags go to outputs
@@ -751,7 +751,11 @@ private slots:
             m_emu->setProgram(0, live);
         }
         m_emu->setKeepLive(true);
-        connectUnit();
+        image()->recallPreset(3, linked ? 1 : 0, 0);
+        // Online without the connect job: only the drags' messages go out.
+        g_pSystem->m_pSerialPort->setPort(UnitPort);
+        QVERIFY(g_pSystem->m_pSerialPort->open());
+        image()->setConnected(1);
         QCOMPARE(device()->outLink() != 0, linked);
         QCOMPARE(device()->outEQType(0, 0), int(EqType::PEQ));
 

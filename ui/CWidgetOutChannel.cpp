@@ -72,7 +72,10 @@ CWidgetOutChannel::CWidgetOutChannel(QWidget *parent) : QWidget(parent)
         EQTable->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
         for (int c = 1; c < 5; ++c)
             EQTable->setItem(r, c, new QTableWidgetItem);
+        // A Q of three digits takes the whole of its narrow cell.
+        EQTable->item(r, 4)->setTextAlignment(Qt::AlignCenter);
     }
+    EQTable->setTextElideMode(Qt::ElideNone);
 
     // Ranges and start values, which equal the image's reset values. The
     // controls are quiet meanwhile, so whatever the image holds nothing is

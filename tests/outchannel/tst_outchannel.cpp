@@ -28,6 +28,7 @@
 #include "Resources.h"
 
 #include <QHeaderView>
+#include <QStyleOptionComboBox>
 #include <QStackedWidget>
 #include <QWheelEvent>
 #include <QtTest>
@@ -157,6 +158,36 @@ QString classOf(QWidget *w)
     if (dynamic_cast<QGradualLevelBar *>(w))
         return QStringLiteral("QGradualLevelBar");
     return QString::fromLatin1(w->metaObject()->className());
+}
+
+// Which pixel columns of img hold something other than its background
+// (the colour at its left edge, halfway down): the ink of a cell's text.
+QList<bool> inkByColumn(const QImage &img)
+{
+    const QColor bg = img.pixelColor(0, img.height() / 2);
+    QList<bool> columns;
+    for (int x = 0; x < img.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < img.height() && !ink; ++y) {
+            const QColor c = img.pixelColor(x, y);
+            ink = qAbs(c.red() - bg.red()) + qAbs(c.green() - bg.green()) + qAbs(c.blue() - bg.blue()) > 60;
+        }
+        columns << ink;
+    }
+    return columns;
+}
+
+int inkColumns(const QImage &img) { return int(inkByColumn(img).count(true)); }
+
+// The part of a combo box that shows its text, as the box draws itself.
+QImage comboText(QComboBox *box)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.editable = box->isEditable();
+    opt.subControls = QStyle::SC_All;
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+    return box->grab(field).toImage();
 }
 
 QStringList slopeList()
@@ -1318,6 +1349,104 @@ private slots:
         QCOMPARE(panel->spbxOutEQQ->value(), 12);
         tick(5);
         QCOMPARE(sent().size(), 3);
+    }
+
+    // The band table shows a Q whole, however many digits it has: the text
+    // in its narrow cell draws as much ink as in a cell with room to spare,
+    // and none of it at the cell's edges.
+    void bandTableQShownWhole_data()
+    {
+        QTest::addColumn<int>("q");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("row");
+        QTest::newRow("0.4") << 0 << "0.4" << 1;
+        QTest::newRow("3") << 16 << "3" << 1;
+        QTest::newRow("22") << 47 << "22" << 1;
+        QTest::newRow("100") << 86 << "100" << 1;
+        QTest::newRow("108") << 90 << "108" << 1;
+        QTest::newRow("128") << 100 << "128" << 1;
+        QTest::newRow("128, current band") << 100 << "128" << 0;
+    }
+    void bandTableQShownWhole()
+    {
+        QFETCH(int, q);
+        QFETCH(QString, text);
+        QFETCH(int, row);
+        auto panel = shownPanel();
+        QVERIFY(panel);
+        image()->setOutEQQ(0, row, q);
+        QTableWidget *t = panel->EQTable;
+        QCOMPARE(t->item(row, 4)->text(), text);
+        t->scrollToTop();
+        const QImage cell = t->viewport()->grab(t->visualRect(t->model()->index(row, 4))).toImage();
+
+        // The same text, styled alike, in a wide cell of a table of its own.
+        QWidget top;
+        CStartUp::loadStyleSheet(&top);
+        auto *wide = new QTableWidget(1, 1, &top);
+        wide->setObjectName(QStringLiteral("EQTable"));
+        wide->setGeometry(0, 0, 200, 40);
+        wide->setColumnWidth(0, 120);
+        wide->setRowHeight(0, 15);
+        wide->setItem(0, 0, new QTableWidgetItem(text));
+        if (row == 0)
+            wide->selectRow(0);
+        else
+            wide->setCurrentItem(nullptr);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        const QImage roomy = wide->viewport()->grab(wide->visualRect(wide->model()->index(0, 0))).toImage();
+        QVERIFY(inkColumns(roomy) > 0);
+        // Where a glyph starts within a pixel may shift its edge by one
+        // column; a cut-off digit or an ellipsis differ by far more.
+        const int difference = inkColumns(cell) - inkColumns(roomy);
+        QVERIFY2(qAbs(difference) <= 1, qPrintable(QString::number(difference)));
+        // Nothing cut at the cell's edges.
+        const QList<bool> ink = inkByColumn(cell);
+        QVERIFY(!ink.first() && !ink.last());
+    }
+
+    // The combo boxes with values are flat navy under the application's
+    // style sheet, so that a text in that navy is gone: under "Changes And
+    // View" and "Everthing" no pixel of their text field differs from it;
+    // otherwise their text shows on the same flat navy.
+    void comboValuesHidden_data()
+    {
+        QTest::addColumn<int>("lock");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("unlocked") << 0 << true;
+        QTest::newRow("Changes Only") << 1 << true;
+        QTest::newRow("Changes And View") << 2 << false;
+        QTest::newRow("Changes And Mutes") << 3 << true;
+        QTest::newRow("Everthing") << 4 << false;
+    }
+    void comboValuesHidden()
+    {
+        QFETCH(int, lock);
+        QFETCH(bool, shown);
+        auto panel = shownPanel();
+        QVERIFY(panel);
+        image()->setLockType(lock, nullptr);
+        const QColor navy(24, 42, 67);
+        for (QComboBox *box : {panel->cbxOutSource, panel->cbxOutEQType, panel->cbxHPFSlope, panel->cbxLPFSlope}) {
+            const QImage field = comboText(box);
+            QVERIFY2(!field.isNull(), qPrintable(box->objectName()));
+            int other = 0;
+            for (int y = 0; y < field.height(); ++y)
+                for (int x = 0; x < field.width(); ++x)
+                    other += field.pixelColor(x, y) == navy ? 0 : 1;
+            if (shown) {
+                // Flat: the navy at the field's corners; the text in between.
+                QVERIFY2(field.pixelColor(0, 0) == navy, qPrintable(box->objectName()));
+                QVERIFY2(field.pixelColor(field.width() - 1, field.height() - 1) == navy,
+                         qPrintable(box->objectName()));
+                QVERIFY2(inkColumns(field) > 5, qPrintable(box->objectName()));
+            } else {
+                QVERIFY2(other == 0, qPrintable(QStringLiteral("%1: %2 pixels not navy")
+                                                    .arg(box->objectName()).arg(other)));
+            }
+        }
+        image()->setLockType(0, nullptr);
     }
 
     // A band edit made just before another band is chosen, within the tick:

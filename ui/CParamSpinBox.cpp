@@ -27,7 +27,23 @@ CParamSpinBox::CParamSpinBox(const QString &pattern, QWidget *parent)
 
 QValidator::State CParamSpinBox::validate(QString &text, int &pos) const
 {
-    return m_pValidator->validate(text, pos);
+    const int typedAt = pos;
+    const QValidator::State state = m_pValidator->validate(text, pos);
+    if (state != QValidator::Invalid || !text.startsWith(QLatin1Char('-')))
+        return state;
+    // A sign typed first stands before the suffix with no digit yet ("- dBV"
+    // for a pattern that wants one): it may still grow into a number when
+    // the box's pattern takes a digit right after it.
+    if (text.size() > 1 && text.at(1).isDigit())
+        return state;
+    QString grown = text;
+    grown.insert(1, QLatin1Char('0'));
+    int grownPos = typedAt;
+    if (m_pValidator->validate(grown, grownPos) == QValidator::Invalid)
+        return state;
+    // The cursor stays where the sign went in (a refusal moves it to the end).
+    pos = typedAt;
+    return QValidator::Intermediate;
 }
 
 void CParamSpinBox::fixup(QString &) const {}

@@ -471,6 +471,12 @@ void CWidgetGraph::onTimeOut()
                 s.lastFreq = f;
                 s.lastGain = g;
                 unit->sendOutEQPoint(c, b, f, g, 0);
+                // The unit moves a linked partner with it, as the image did.
+                const int partner = partnerOf(c);
+                if (partner >= 0) {
+                    m_bandSend[partner][b].lastFreq = dev->outEQFreq(partner, b);
+                    m_bandSend[partner][b].lastGain = dev->outEQGain(partner, b);
+                }
             }
             --s.pending;
         }

@@ -72,7 +72,10 @@ CWidgetOutChannel::CWidgetOutChannel(QWidget *parent) : QWidget(parent)
         EQTable->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
         for (int c = 1; c < 5; ++c)
             EQTable->setItem(r, c, new QTableWidgetItem);
+        // A Q of three digits takes the whole of its narrow cell.
+        EQTable->item(r, 4)->setTextAlignment(Qt::AlignCenter);
     }
+    EQTable->setTextElideMode(Qt::ElideNone);
 
     // Ranges and start values, which equal the image's reset values. The
     // controls are quiet meanwhile, so whatever the image holds nothing is
@@ -177,10 +180,14 @@ void CWidgetOutChannel::onOutChName_changed(int value)
         device()->setOutChName(m_channel, value);
 }
 
+// An edit of the band being left is written first, while its band is still
+// the current one, so it reaches the band and output it was made for.
 void CWidgetOutChannel::onOutEQIndex_changed(int row, int)
 {
-    if (row >= 0 && row < NumBands && row != device()->currentEQBand())
+    if (row >= 0 && row < NumBands && row != device()->currentEQBand()) {
+        serviceBand(device()->currentEQBand());
         device()->setCurrentEQBand(row);
+    }
 }
 
 // ---- continuous controls: record only; the tick writes ------------------
@@ -225,20 +232,43 @@ void CWidgetOutChannel::service(PendingValue &pending, Get get, Set set)
     m_servicing = nullptr;
 }
 
+void CWidgetOutChannel::serviceBand(int band)
+{
+    if (band < 0 || band >= NumBands)
+        return;
+    IDEVICE *d = device();
+    service(m_pendingEQFreq[band], [&] { return d->outEQFreq(m_channel, band); },
+            [&](int v) { d->setOutEQFreq(m_channel, band, v); });
+    service(m_pendingEQGain[band], [&] { return d->outEQGain(m_channel, band); },
+            [&](int v) { d->setOutEQGain(m_channel, band, v); });
+    service(m_pendingEQQ[band], [&] { return d->outEQQ(m_channel, band); },
+            [&](int v) { d->setOutEQQ(m_channel, band, v); });
+}
+
+// A band left with an edit not yet written (another band chosen on the
+// graph) keeps it until its band is current again; another output, or
+// anything else that rewrites the band's values, drops it.
+void CWidgetOutChannel::dropWaitingBandEdits(int cmd, int changedBand, int band)
+{
+    const bool allBands = cmd == CC::CurrentOutCh || cmd == CC::RecallPreset || cmd == CC::CopyOutChannel
+                          || cmd == CC::JobConnect || cmd == CC::JobRecallProg
+                          || cmd == CC::JobReadProgFromFile;
+    const bool oneBand = (cmd >= CC::OutEQFreq && cmd <= CC::OutEQType) || cmd == CC::OutEQPoint;
+    for (int b = 0; b < NumBands; ++b) {
+        if (b == band || !(allBands || (oneBand && b == changedBand)))
+            continue;
+        m_pendingEQFreq[b].count = 0;
+        m_pendingEQGain[b].count = 0;
+        m_pendingEQQ[b].count = 0;
+    }
+}
+
 void CWidgetOutChannel::onTimeOut()
 {
     IDEVICE *d = device();
-    const int band = d->currentEQBand();
     service(m_pendingGain, [&] { return d->outGain(m_channel); },
             [&](int v) { d->setOutGain(m_channel, v); });
-    if (band >= 0 && band < NumBands) {
-        service(m_pendingEQFreq[band], [&] { return d->outEQFreq(m_channel, band); },
-                [&](int v) { d->setOutEQFreq(m_channel, band, v); });
-        service(m_pendingEQGain[band], [&] { return d->outEQGain(m_channel, band); },
-                [&](int v) { d->setOutEQGain(m_channel, band, v); });
-        service(m_pendingEQQ[band], [&] { return d->outEQQ(m_channel, band); },
-                [&](int v) { d->setOutEQQ(m_channel, band, v); });
-    }
+    serviceBand(d->currentEQBand());
     service(m_pendingDelay, [&] { return d->outDelay(m_channel); },
             [&](int v) { d->setOutDelay(m_channel, v); });
     service(m_pendingHPFFreq, [&] { return d->outHPFFreq(m_channel); },
@@ -273,7 +303,7 @@ void CWidgetOutChannel::showPair(QSpinBox *box, QAbstractSlider *knob, int value
     pending.value = value;
 }
 
-void CWidgetOutChannel::onRefresh(int cmd, int, int)
+void CWidgetOutChannel::onRefresh(int cmd, int arg1, int)
 {
     IDEVICE *d = device();
     m_channel = d->currentOutCh();
@@ -281,6 +311,7 @@ void CWidgetOutChannel::onRefresh(int cmd, int, int)
     const int type = d->outEQType(m_channel, band);
     const int lock = d->lockType();
     const bool shown = lock != 2 && lock != 4;
+    dropWaitingBandEdits(cmd, arg1, band);
 
     if (cmd == CC::Lock || cmd == CC::JobConnect)
         restyle(shown, type);
@@ -313,7 +344,7 @@ void CWidgetOutChannel::onRefresh(int cmd, int, int)
         btnOutPhase->setChecked(d->outPhase(m_channel) > 0);
     if (all || (cmd >= CC::OutEQFreq && cmd <= CC::OutEQType) || cmd == CC::OutEQPoint
         || cmd == CC::CurrentEQBand)
-        refreshBandControls(band, type, shown);
+        refreshBandControls(band, type, shown, cmd == CC::CurrentEQBand);
     if (all || cmd == CC::OutDelay)
         showPair(spbxOutDelay, sldrOutDelay, d->outDelay(m_channel), m_pendingDelay);
     if (all || cmd == CC::OutHPFFreq || cmd == CC::OutHPFSlope) {
@@ -343,16 +374,24 @@ void CWidgetOutChannel::onRefresh(int cmd, int, int)
         enableByLock(lock, type);
 }
 
-void CWidgetOutChannel::refreshBandControls(int band, int type, bool shown)
+void CWidgetOutChannel::refreshBandControls(int band, int type, bool shown, bool bandChosen)
 {
     if (band < 0 || band >= NumBands)
         return;
     IDEVICE *d = device();
     if (shown)
         setSheet(spbxOutEQQ, spinStyle(spbxOutEQQ, type == EqTypePeq));
-    showPair(spbxOutEQFreq, sldrOutEQFreq, d->outEQFreq(m_channel, band), m_pendingEQFreq[band]);
-    showPair(spbxOutEQGain, sldrOutEQGain, d->outEQGain(m_channel, band), m_pendingEQGain[band]);
-    showPair(spbxOutEQQ, sldrOutEQQ, d->outEQQ(m_channel, band), m_pendingEQQ[band]);
+    // A band chosen again shows the edit still waiting for it, which the
+    // next tick writes.
+    auto shownValue = [bandChosen](const PendingValue &pending, int image) {
+        return bandChosen && pending.count > 0 ? pending.value : image;
+    };
+    showPair(spbxOutEQFreq, sldrOutEQFreq, shownValue(m_pendingEQFreq[band], d->outEQFreq(m_channel, band)),
+             m_pendingEQFreq[band]);
+    showPair(spbxOutEQGain, sldrOutEQGain, shownValue(m_pendingEQGain[band], d->outEQGain(m_channel, band)),
+             m_pendingEQGain[band]);
+    showPair(spbxOutEQQ, sldrOutEQQ, shownValue(m_pendingEQQ[band], d->outEQQ(m_channel, band)),
+             m_pendingEQQ[band]);
     btnOutEQBypass->setChecked(d->outEQBypass(m_channel, band) > 0);
     const bool q = type == EqTypePeq && d->lockType() == 0;
     sldrOutEQQ->setEnabled(q);

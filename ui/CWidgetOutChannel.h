@@ -61,7 +61,9 @@ private:
     static IDEVICE *device();
     void restyle(bool valuesShown, int type);
     void refreshBandTable(bool valuesShown);
-    void refreshBandControls(int band, int type, bool valuesShown);
+    void refreshBandControls(int band, int type, bool valuesShown, bool bandChosen = false);
+    void serviceBand(int band);
+    void dropWaitingBandEdits(int cmd, int changedBand, int band);
     void enableByLock(int lock, int type);
     void showPair(QSpinBox *box, QAbstractSlider *knob, int value, PendingValue &pending);
     template <typename Get, typename Set>

@@ -135,6 +135,21 @@ private:
                 QTest::mouseClick(button(i), Qt::LeftButton);
     }
 
+    // The unit's live settings, read as the application would read them.
+    struct UnitBand
+    {
+        int freq, gain;
+    };
+    UnitBand unitBand(int ch, int band) const
+    {
+        const ProgramRecord live = m_emu->program(0);
+        CLocalDevice unit;
+        for (int b = 0; b < Limits::BlocksPerProgram; ++b)
+            unit.setProgBlock(0, b, live.blocks[b].bytes);
+        unit.recallProg(0);
+        return {unit.outEQFreq(ch, band), unit.outEQGain(ch, band)};
+    }
+
 private slots:
     void initTestCase()
     {
@@ -690,6 +705,92 @@ private slots:
                     ++inShelf;
         QVERIFY2(inShelf > 100, qPrintable(QString::number(inShelf)));
         QVERIFY(differ >= inShelf);
+    }
+
+    // ---- linked outputs ----------------------------------------------------------
+
+    // With the outputs linked (the fourth preset with its link, live in the
+    // unit and in the image alike), a band dragged on one output moves its
+    // partner too, on the screen and in the unit. The third drag is sent
+    // exactly when the unit holds something else for that output, and
+    // afterwards the unit plays what the screen shows. Drags go to outputs
+    // by number (1 to 4), to the points A and B.
+    void linkedDragReachesTheUnit_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<QList<int>>("outputs");
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<bool>("lastSent");
+        QTest::newRow("3 to A, 1 to B, 3 back to A") << true << QList<int>{3, 1, 3} << "ABA" << true;
+        QTest::newRow("1 to A, 3 to B, 1 back to A") << true << QList<int>{1, 3, 1} << "ABA" << true;
+        QTest::newRow("4 to A, 2 to B, 4 back to A") << true << QList<int>{4, 2, 4} << "ABA" << true;
+        QTest::newRow("3 to A, 1 to B, 1 to A") << true << QList<int>{3, 1, 1} << "ABA" << true;
+        QTest::newRow("3 to B, 1 to A, 1 to B") << true << QList<int>{3, 1, 1} << "BAB" << true;
+        // Output 3 took output 1 along to A already.
+        QTest::newRow("1 to B, 3 to A, 1 onto A: nothing owed") << true << QList<int>{1, 3, 1} << "BAA" << false;
+        QTest::newRow("not linked: 3 back to A is no change") << false << QList<int>{3, 1, 3} << "ABA" << false;
+    }
+    void linkedDragReachesTheUnit()
+    {
+        QFETCH(bool, linked);
+        QFETCH(QList<int>, outputs);
+        QFETCH(QString, points);
+        QFETCH(bool, lastSent);
+        const ProgramRecord unitWas = m_emu->program(0);
+        auto restoreUnit = qScopeGuard([&] {
+            m_emu->setKeepLive(false);
+            m_emu->setProgram(0, unitWas);
+        });
+        {
+            CLocalDevice preset;
+            preset.recallPreset(3, linked ? 1 : 0, 0);
+            preset.storeProg(0, "Preset 4        ");
+            ProgramRecord live{};
+            for (int b = 0; b < Limits::BlocksPerProgram; ++b)
+                preset.progBlock(0, b, live.blocks[b].bytes);
+            m_emu->setProgram(0, live);
+        }
+        m_emu->setKeepLive(true);
+        image()->recallPreset(3, linked ? 1 : 0, 0);
+        // Online without the connect job: only the drags' messages go out.
+        g_pSystem->m_pSerialPort->setPort(UnitPort);
+        QVERIFY(g_pSystem->m_pSerialPort->open());
+        image()->setConnected(1);
+        QCOMPARE(device()->outLink() != 0, linked);
+        QCOMPARE(device()->outEQType(0, 0), int(EqType::PEQ));
+
+        const QPoint to[2] = {QPoint(343, 30), QPoint(150, 60)};
+        int f[2] = {-1, -1}, g[2] = {-1, -1};
+        QList<int> counts;
+        for (int i = 0; i < 3; ++i) {
+            const int ch = outputs[i] - 1;
+            const int at = points.at(i) == QLatin1Char('A') ? 0 : 1;
+            device()->setCurrentOutCh(ch);
+            drag(m_graph->bandPoint(0), {to[at]});
+            f[at] = device()->outEQFreq(ch, 0);
+            g[at] = device()->outEQGain(ch, 0);
+            counts << tick();
+        }
+        QVERIFY(f[0] != f[1] || g[0] != g[1]);
+        QVERIFY(counts[0] > 0);
+        QCOMPARE(counts[2] > 0, lastSent);
+
+        // The screen and the unit agree on the last output dragged and on
+        // its partner.
+        const int last = outputs[2] - 1;
+        const int partner = (last + 2) % 4;
+        const int at = points.at(2) == QLatin1Char('A') ? 0 : 1;
+        QCOMPARE(device()->outEQFreq(last, 0), f[at]);
+        QCOMPARE(device()->outEQGain(last, 0), g[at]);
+        if (linked) {
+            QCOMPARE(device()->outEQFreq(partner, 0), f[at]);
+            QCOMPARE(device()->outEQGain(partner, 0), g[at]);
+        }
+        for (int ch : {last, partner}) {
+            const UnitBand u = unitBand(ch, 0);
+            QCOMPARE(u.freq, device()->outEQFreq(ch, 0));
+            QCOMPARE(u.gain, device()->outEQGain(ch, 0));
+        }
     }
 };
 

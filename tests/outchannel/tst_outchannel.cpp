@@ -16,6 +16,7 @@
 #include "CStartUp.h"
 #include "CWidgetButtons.h"
 #include "CWidgetDevice.h"
+#include "CWidgetGraph.h"
 #include "CWidgetOutChannel.h"
 #include "CommandCode.h"
 #include "IPROTOCOL.h"
@@ -27,6 +28,7 @@
 #include "Resources.h"
 
 #include <QHeaderView>
+#include <QStyleOptionComboBox>
 #include <QStackedWidget>
 #include <QWheelEvent>
 #include <QtTest>
@@ -168,6 +170,36 @@ QString classOf(QWidget *w)
     if (dynamic_cast<QGradualLevelBar *>(w))
         return QStringLiteral("QGradualLevelBar");
     return QString::fromLatin1(w->metaObject()->className());
+}
+
+// Which pixel columns of img hold something other than its background
+// (the colour at its left edge, halfway down): the ink of a cell's text.
+QList<bool> inkByColumn(const QImage &img)
+{
+    const QColor bg = img.pixelColor(0, img.height() / 2);
+    QList<bool> columns;
+    for (int x = 0; x < img.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < img.height() && !ink; ++y) {
+            const QColor c = img.pixelColor(x, y);
+            ink = qAbs(c.red() - bg.red()) + qAbs(c.green() - bg.green()) + qAbs(c.blue() - bg.blue()) > 60;
+        }
+        columns << ink;
+    }
+    return columns;
+}
+
+int inkColumns(const QImage &img) { return int(inkByColumn(img).count(true)); }
+
+// The part of a combo box that shows its text, as the box draws itself.
+QImage comboText(QComboBox *box)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.editable = box->isEditable();
+    opt.subControls = QStyle::SC_All;
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+    return box->grab(field).toImage();
 }
 
 QStringList slopeList()
@@ -1370,6 +1402,232 @@ private slots:
         QCOMPARE(panel->spbxOutEQQ->value(), 12);
         tick(5);
         QCOMPARE(sent().size(), 3);
+    }
+
+    // The band table shows a Q whole, however many digits it has: the text
+    // in its narrow cell draws as much ink as in a cell with room to spare,
+    // and none of it at the cell's edges.
+    void bandTableQShownWhole_data()
+    {
+        QTest::addColumn<int>("q");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("row");
+        QTest::newRow("0.4") << 0 << "0.4" << 1;
+        QTest::newRow("3") << 16 << "3" << 1;
+        QTest::newRow("22") << 47 << "22" << 1;
+        QTest::newRow("100") << 86 << "100" << 1;
+        QTest::newRow("108") << 90 << "108" << 1;
+        QTest::newRow("128") << 100 << "128" << 1;
+        QTest::newRow("128, current band") << 100 << "128" << 0;
+    }
+    void bandTableQShownWhole()
+    {
+        QFETCH(int, q);
+        QFETCH(QString, text);
+        QFETCH(int, row);
+        auto panel = shownPanel();
+        QVERIFY(panel);
+        image()->setOutEQQ(0, row, q);
+        QTableWidget *t = panel->EQTable;
+        QCOMPARE(t->item(row, 4)->text(), text);
+        t->scrollToTop();
+        const QImage cell = t->viewport()->grab(t->visualRect(t->model()->index(row, 4))).toImage();
+
+        // The same text, styled alike, in a wide cell of a table of its own.
+        QWidget top;
+        CStartUp::loadStyleSheet(&top);
+        auto *wide = new QTableWidget(1, 1, &top);
+        wide->setObjectName(QStringLiteral("EQTable"));
+        wide->setGeometry(0, 0, 200, 40);
+        wide->setColumnWidth(0, 120);
+        wide->setRowHeight(0, 15);
+        wide->setItem(0, 0, new QTableWidgetItem(text));
+        if (row == 0)
+            wide->selectRow(0);
+        else
+            wide->setCurrentItem(nullptr);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        const QImage roomy = wide->viewport()->grab(wide->visualRect(wide->model()->index(0, 0))).toImage();
+        QVERIFY(inkColumns(roomy) > 0);
+        // Where a glyph starts within a pixel may shift its edge by one
+        // column; a cut-off digit or an ellipsis differ by far more.
+        const int difference = inkColumns(cell) - inkColumns(roomy);
+        QVERIFY2(qAbs(difference) <= 1, qPrintable(QString::number(difference)));
+        // Nothing cut at the cell's edges.
+        const QList<bool> ink = inkByColumn(cell);
+        QVERIFY(!ink.first() && !ink.last());
+    }
+
+    // The combo boxes with values are flat navy under the application's
+    // style sheet, so that a text in that navy is gone: under "Changes And
+    // View" and "Everthing" no pixel of their text field differs from it;
+    // otherwise their text shows on the same flat navy.
+    void comboValuesHidden_data()
+    {
+        QTest::addColumn<int>("lock");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("unlocked") << 0 << true;
+        QTest::newRow("Changes Only") << 1 << true;
+        QTest::newRow("Changes And View") << 2 << false;
+        QTest::newRow("Changes And Mutes") << 3 << true;
+        QTest::newRow("Everthing") << 4 << false;
+    }
+    void comboValuesHidden()
+    {
+        QFETCH(int, lock);
+        QFETCH(bool, shown);
+        auto panel = shownPanel();
+        QVERIFY(panel);
+        image()->setLockType(lock, nullptr);
+        const QColor navy(24, 42, 67);
+        for (QComboBox *box : {panel->cbxOutSource, panel->cbxOutEQType, panel->cbxHPFSlope, panel->cbxLPFSlope}) {
+            const QImage field = comboText(box);
+            QVERIFY2(!field.isNull(), qPrintable(box->objectName()));
+            int other = 0;
+            for (int y = 0; y < field.height(); ++y)
+                for (int x = 0; x < field.width(); ++x)
+                    other += field.pixelColor(x, y) == navy ? 0 : 1;
+            if (shown) {
+                // Flat: the navy at the field's corners; the text in between.
+                QVERIFY2(field.pixelColor(0, 0) == navy, qPrintable(box->objectName()));
+                QVERIFY2(field.pixelColor(field.width() - 1, field.height() - 1) == navy,
+                         qPrintable(box->objectName()));
+                QVERIFY2(inkColumns(field) > 5, qPrintable(box->objectName()));
+            } else {
+                QVERIFY2(other == 0, qPrintable(QStringLiteral("%1: %2 pixels not navy")
+                                                    .arg(box->objectName()).arg(other)));
+            }
+        }
+        image()->setLockType(0, nullptr);
+    }
+
+    // A band edit made just before another band is chosen, within the tick:
+    // on the page as the user has it, band 1 of output 1 edited, then band 2
+    // chosen by its row in the band table or by its point on the graph,
+    // then (maybe) band 1 again or output 2 first. The edit reaches the
+    // unit for band 1 of output 1 and nowhere else: at the row click, or
+    // once band 1 is current again; a change of output drops an edit that
+    // is still waiting.
+    void bandEditBeforeAnotherBand_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("choose");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("atOnce");
+        QTest::addColumn<bool>("reaches");
+        QTest::newRow("gain knob, band 2 row") << "gain" << "row" << "" << true << true;
+        QTest::newRow("frequency wheel, band 2 row") << "freq" << "row" << "" << true << true;
+        QTest::newRow("Q knob, band 2 row") << "q" << "row" << "" << true << true;
+        QTest::newRow("gain knob, band 2 row, band 1 row") << "gain" << "row" << "band 1 row" << true << true;
+        QTest::newRow("gain knob, band 2 row, output 2, band 1 row")
+            << "gain" << "row" << "output 2" << true << true;
+        QTest::newRow("gain knob, point 2, band 1 row") << "gain" << "point" << "band 1 row" << false << true;
+        QTest::newRow("Q knob, point 2, point 1") << "q" << "point" << "point 1" << false << true;
+        QTest::newRow("frequency wheel, point 2, point 1") << "freq" << "point" << "point 1" << false << true;
+        QTest::newRow("gain knob, point 2, output 2, band 1 row")
+            << "gain" << "point" << "output 2" << false << false;
+        QTest::newRow("gain knob, point 2, program recalled, point 1")
+            << "gain" << "point" << "recall" << false << false;
+    }
+    void bandEditBeforeAnotherBand()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, choose);
+        QFETCH(QString, then);
+        QFETCH(bool, atOnce);
+        QFETCH(bool, reaches);
+
+        CWidgetDevice page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *panel = static_cast<CWidgetOutChannel *>(page.widgetOut1);
+        CWidgetGraph *graph = page.widgetGraph;
+        // The bands apart on the graph, so each point can be pressed.
+        for (int b = 0; b < 5; ++b)
+            image()->setOutEQFreq(0, b, 100 + 50 * b);
+        device()->notifyRefresh(CC::JobRecallProg, 0, 0);
+        g_pSystem->waitIdle();
+        clearSent();
+
+        QTableWidget *t = panel->EQTable;
+        auto clickRow = [t](int row) {
+            QTableWidgetItem *item = t->item(row, 2);
+            t->scrollToItem(item);
+            QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(item).center());
+        };
+        auto pressPoint = [graph](int b) {
+            CHoverPoint *p = graph->bandPoint(b);
+            const QPoint at(p->m_x, p->m_y);
+            QTest::mousePress(graph->widgetCurve, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(graph->widgetCurve, Qt::LeftButton, Qt::NoModifier, at);
+        };
+        int cmd = 0;
+        std::function<int(int)> get;
+        if (control == "gain") {
+            cmd = CC::OutEQGain;
+            get = [](int ch) { return image()->outEQGain(ch, 0); };
+            drag(panel->sldrOutEQGain, {4, 4, 4});
+        } else if (control == "freq") {
+            cmd = CC::OutEQFreq;
+            get = [](int ch) { return image()->outEQFreq(ch, 0); };
+            wheel(panel->spbxOutEQFreq, {1, 1, 1});
+        } else {
+            cmd = CC::OutEQQ;
+            get = [](int ch) { return image()->outEQQ(ch, 0); };
+            drag(panel->sldrOutEQQ, {-2, -2});
+        }
+        const int before = get(0);
+        const int edited = valueOf(control == "freq" ? static_cast<QWidget *>(panel->spbxOutEQFreq)
+                                   : control == "gain" ? static_cast<QWidget *>(panel->sldrOutEQGain)
+                                                       : static_cast<QWidget *>(panel->sldrOutEQQ));
+        QVERIFY(edited != before);
+        const QList<Frame> theEdit{Frame{cmd, 0, 0, edited}};
+
+        if (choose == "row")
+            clickRow(1);
+        else
+            pressPoint(1);
+        QCOMPARE(device()->currentEQBand(), 1);
+        QCOMPARE(sent(), atOnce ? theEdit : QList<Frame>{});
+        // Band 2's controls show band 2; the ticks leave band 1 as it is.
+        QCOMPARE(panel->spbxOutEQFreq->value(), 150);
+        tick(3);
+        QCOMPARE(sent(), atOnce ? theEdit : QList<Frame>{});
+
+        if (then == "band 1 row") {
+            clickRow(0);
+        } else if (then == "point 1") {
+            pressPoint(0);
+        } else if (then == "output 2") {
+            device()->setCurrentOutCh(1);
+            clickRow(0);
+        } else if (then == "recall") {
+            device()->notifyRefresh(CC::JobRecallProg, 0, 0);
+            pressPoint(0);
+        }
+        tick(3);
+
+        QCOMPARE(sent(), reaches ? theEdit : QList<Frame>{});
+        QCOMPARE(get(0), reaches ? edited : before);
+        if (reaches)
+            QCOMPARE(unitValue(cmd, 0, 0), edited);
+        // Output 2 and the other bands keep what they had.
+        QCOMPARE(image()->outEQGain(1, 0), 120);
+        QCOMPARE(image()->outEQFreq(1, 0), 238);
+        QCOMPARE(image()->outEQQ(1, 0), 16);
+        for (int b = 1; b < 5; ++b) {
+            QCOMPARE(image()->outEQFreq(0, b), 100 + 50 * b);
+            QCOMPARE(image()->outEQGain(0, b), 120);
+        }
+        // Band 1 of output 1 shows what the unit has.
+        if (then != "output 2" && !then.isEmpty()) {
+            QCOMPARE(device()->currentEQBand(), 0);
+            QCOMPARE(valueOf(control == "freq" ? static_cast<QWidget *>(panel->sldrOutEQFreq)
+                             : control == "gain" ? static_cast<QWidget *>(panel->spbxOutEQGain)
+                                                 : static_cast<QWidget *>(panel->spbxOutEQQ)),
+                     get(0));
+        }
     }
 
     // The hidden panel follows every change and never writes.

@@ -436,7 +436,11 @@ private slots:
         QTest::newRow("q with a word") << "eqQ" << "3 Q" << no;
         QTest::newRow("threshold negative") << "limitThr" << "-12 dBV" << ok;
         QTest::newRow("threshold lone minus") << "limitThr" << "-" << part;
-        QTest::newRow("threshold minus and word") << "limitThr" << "- dBV" << no;
+        // A sign typed first, before any digit: it can still grow.
+        QTest::newRow("threshold minus and word") << "limitThr" << "- dBV" << part;
+        QTest::newRow("threshold minus, blank, digit") << "limitThr" << "- 5 dBV" << no;
+        QTest::newRow("hold minus and word") << "limitHold" << "- ms" << no;
+        QTest::newRow("attack minus and word") << "limitAtt" << "- dB/s" << no;
         QTest::newRow("release word") << "limitRel" << "120 dB/s" << ok;
         QTest::newRow("release other word") << "limitRel" << "120 ms" << no;
         QTest::newRow("hold decimal") << "limitHold" << "1.5 ms" << no;
@@ -449,6 +453,57 @@ private slots:
         std::unique_ptr<CParamSpinBox> box = makeBox(kind);
         int pos = int(text.size());
         QCOMPARE(int(box->validate(text, pos)), state);
+    }
+
+    // ---- a sign typed first ---------------------------------------------------
+
+    // Keys typed one by one into the selected number, the suffix staying:
+    // the line edit's text before Enter, then the value and text after it.
+    // A box whose range shows negative values takes the sign as the first
+    // key; the others still refuse it.
+    void signTypedFirst_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("threshold -5") << "limitThr" << 30 << "-5" << "-5 dBV" << 15 << "-5 dBV";
+        QTest::newRow("threshold -20") << "limitThr" << 30 << "-20" << "-20 dBV" << 0 << "-20 dBV";
+        QTest::newRow("threshold -0") << "limitThr" << 30 << "-0" << "-0 dBV" << 20 << "0 dBV";
+        QTest::newRow("threshold -25 held to -20") << "limitThr" << 30 << "-25" << "-25 dBV" << 0 << "-20 dBV";
+        QTest::newRow("threshold lone minus keeps") << "limitThr" << 30 << "-" << "- dBV" << 30 << "10 dBV";
+        QTest::newRow("eq gain -3.5") << "eqGain" << 120 << "-3.5" << "-3.5 dB" << 85 << "-3.5 dB";
+        QTest::newRow("out gain -3.5") << "outGain" << 80 << "-3.5" << "-3.5 dB" << 73 << "-3.5 dB";
+        QTest::newRow("hold refuses the sign") << "limitHold" << 30 << "-4" << "4 ms" << 4 << "4 ms";
+        QTest::newRow("attack refuses the sign") << "limitAtt" << 30 << "-5" << "5 dB/s" << 4 << "5 dB/s";
+        QTest::newRow("delay refuses the sign") << "delay" << 0 << "-1" << "1 ms" << 48 << "1.00 ms";
+    }
+    void signTypedFirst()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, start);
+        QFETCH(QString, keys);
+        QFETCH(QString, typed);
+        QFETCH(int, expected);
+        QFETCH(QString, shown);
+        std::unique_ptr<CParamSpinBox> box = makeBox(kind);
+        box->setKeyboardTracking(false);
+        box->setValue(start);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QLineEdit *edit = box->findChild<QLineEdit *>();
+        box->setFocus();
+        box->selectAll();
+        for (const QChar key : keys)
+            QTest::keyClick(box.get(), key.toLatin1());
+        QCOMPARE(edit->text(), typed);
+        // Nothing is taken before Enter.
+        QCOMPARE(box->value(), start);
+        QTest::keyClick(box.get(), Qt::Key_Return);
+        QCOMPARE(box->value(), expected);
+        QCOMPARE(box->text(), shown);
     }
 
     // ---- huge numbers --------------------------------------------------------

@@ -15,6 +15,13 @@ namespace ProtocolFrame {
 namespace {
 
 std::atomic<double> g_waitScale {1.0};
+std::atomic<ReadHook> g_readHook {nullptr};
+
+void runReadHook(ReadPhase phase)
+{
+    if (const ReadHook hook = g_readHook.load())
+        hook(phase);
+}
 
 enum State : quint32 {
     WaitStart = 0,
@@ -154,6 +161,7 @@ bool readReply(ISerialPort *port, ProtocolMessage *msg)
     if (ms > 0)
         QThread::msleep((unsigned long)ms);
 
+    runReadHook(ReadPhase::BeforeRead);
     msg->state = WaitStart;
     msg->failed = false;
     if (port) {
@@ -162,6 +170,7 @@ bool readReply(ISerialPort *port, ProtocolMessage *msg)
             parseReplyByte(msg, quint8(c));
         port->flush();
     }
+    runReadHook(ReadPhase::AfterRead);
     if (msg->state != Done) {
         msg->failed = true;
         msg->state = Done;
@@ -186,6 +195,11 @@ void setWaitScale(double scale)
 double waitScale()
 {
     return g_waitScale.load();
+}
+
+void setReadHook(ReadHook hook)
+{
+    g_readHook.store(hook);
 }
 
 } // namespace ProtocolFrame

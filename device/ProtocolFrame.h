@@ -43,4 +43,12 @@ bool replyMatchesRequest(const ProtocolMessage *msg);
 void setWaitScale(double scale);
 double waitScale();
 
+// Called by readReply on the protocol thread after the wait, before the
+// first byte is taken (BeforeRead), and once the rest has been dropped
+// (AfterRead). Unset in the program; a test's unit emulator sets it so that
+// its answers stand on the line when they are read.
+enum class ReadPhase { BeforeRead, AfterRead };
+using ReadHook = void (*)(ReadPhase phase);
+void setReadHook(ReadHook hook);
+
 } // namespace ProtocolFrame

@@ -19,8 +19,10 @@
 // The application's root object, as main creates it, with a unit emulator
 // on a pseudo-terminal as serial port `port`; the protocol's waits scaled
 // by waitScale, and jobTimeout the bound on the connect and disconnect
-// jobs. Create it once per test program (initTestCase), after the
-// QApplication.
+// jobs. The emulator's answers stand on the line before the protocol reads
+// (see CUnitEmulator), so a short wait costs no reply on a busy machine;
+// only faults the test injects make attempts fail. Create it once per test
+// program (initTestCase), after the QApplication.
 struct LiveSystem
 {
     static constexpr int Timeout = 20000;

@@ -499,8 +499,9 @@ private slots:
         QCOMPARE(dialog.edtLogo->geometry(), QRect(150, 16, 161, 20));
         QCOMPARE(dialog.edtName->geometry(), QRect(150, 56, 161, 20));
         QVERIFY(dialog.edtLogo->text().isEmpty() && dialog.edtName->text().isEmpty());
-        QCOMPARE(dialog.qt_metacast("Ui::DialogLogo"), static_cast<void *>(static_cast<Ui::DialogLogo *>(&dialog)));
-        QCOMPARE(dialog.qt_metacast("CDialogLogo"), static_cast<void *>(&dialog));
+        // The form is built on the dialog itself, not on a widget of its own.
+        for (QWidget *w : std::initializer_list<QWidget *>{dialog.edtLogo, dialog.edtName, dialog.btnOk, dialog.btnCancel})
+            QCOMPARE(w->window(), static_cast<QWidget *>(&dialog));
         dialog.show();
         QTest::keyClicks(dialog.edtLogo, QStringLiteral("ABCDEFGHIJKLMNOPQRSTU"));
         QTest::keyClicks(dialog.edtName, QStringLiteral("abcdefghijklmnopqrstu"));
@@ -582,8 +583,10 @@ private slots:
         }
         QCOMPARE(dialog.source(), -1);
         QCOMPARE(dialog.target(), -1);
-        QCOMPARE(dialog.qt_metacast("IDISPWIDGET"), static_cast<void *>(static_cast<IDISPWIDGET *>(&dialog)));
-        QCOMPARE(dialog.qt_metacast("CDialogChCopy"), static_cast<void *>(&dialog));
+        // A device observer while it lives: notifications reach it.
+        QSignalSpy heard(&dialog, &CDialogChCopy::notifyRefresh);
+        device()->notifyRefresh(CC::GetLevels, 0, 0);
+        QCOMPARE(heard.count(), 1);
     }
 
     void chCopyClicks_data()
@@ -752,7 +755,10 @@ private slots:
         QCOMPARE(dialog.presetIndex(), 0);
         QCOMPARE(dialog.monoSum(), 0);
         QCOMPARE(dialog.stereoLink(), 0);
-        QCOMPARE(dialog.qt_metacast("IDISPWIDGET"), static_cast<void *>(static_cast<IDISPWIDGET *>(&dialog)));
+        // A device observer while it lives: notifications reach it.
+        QSignalSpy heard(&dialog, &CDialogProg::notifyRefresh);
+        device()->notifyRefresh(CC::GetLevels, 0, 0);
+        QCOMPARE(heard.count(), 1);
     }
 
     // Any notification rebuilds all sixteen rows from the image, the meter
@@ -1190,7 +1196,7 @@ private slots:
         QTest::newRow("ReadAllProgs") << "btnReadAll" << int(CC::JobReadAllProgsFromFile);
     }
 
-    // Cancelled: nothing happens. A file that cannot be opened: the
+    // Cancelled: nothing happens. A file that cannot be opened or read: the
     // operation still runs, fails with arg1 0, and nothing stays open.
     void progFileDialogCancelled()
     {
@@ -1207,10 +1213,26 @@ private slots:
         QCOMPARE(m_fileCalls.size(), 1);
         QVERIFY(obs.calls.isEmpty());
 
-        m_fileAnswer = path(QStringLiteral("no-such-folder/x.pro"));
+        // A read gets a file too short to hold a program: it fails and
+        // leaves the file as it was; a write gets a folder that is missing.
+        const bool reads = button.startsWith(QLatin1String("btnRead"));
+        const QByteArray shortFile("not a program");
+        if (reads) {
+            m_fileAnswer = path(QStringLiteral("short.pro"));
+            QFile f(m_fileAnswer);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(shortFile) == shortFile.size());
+        } else {
+            m_fileAnswer = path(QStringLiteral("no-such-folder/x.pro"));
+        }
         QTest::mouseClick(b, Qt::LeftButton);
         QVERIFY(obs.calls.contains(RecordingObserver::Call(cmd, 0, 0)));
-        QVERIFY(!QFile::exists(m_fileAnswer));
+        if (reads) {
+            QFile f(m_fileAnswer);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), shortFile);
+        } else {
+            QVERIFY(!QFile::exists(m_fileAnswer));
+        }
         QVERIFY(!dialog.isFileOperationRunning());
         QCOMPARE(record(image(), 1), before);
         QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));

@@ -4,6 +4,7 @@
 #include "CSerialPortLock.h"
 #include "CSerialPortNames.h"
 #include "CommandCode.h"
+#include "ProtocolFrame.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,7 +15,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <thread>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +32,35 @@ constexpr int FlagBlock = 25;
 constexpr int InUseByte = 4;
 constexpr int InLinkByte = 5;
 constexpr quint8 InUseMark = 0x5A;
+
+// Every emulator alive in this program, for the protocol's read hook.
+// Never destroyed: a protocol thread may still read at exit.
+struct LiveEmulators
+{
+    std::mutex mutex;
+    QList<CUnitEmulator *> list;
+};
+
+LiveEmulators &liveEmulators()
+{
+    static LiveEmulators *live = new LiveEmulators;
+    return *live;
+}
+
+// Bound on waiting for the emulator thread or the line; reached only when
+// something is broken, never by a slow machine.
+constexpr auto SyncBound = std::chrono::seconds(20);
+
+// Bytes that a reader of fd would get now. The kernel hands written bytes
+// to the reading side in a step of its own; a poll that finds nothing
+// waiting completes that step first.
+int bytesWaiting(int fd)
+{
+    pollfd pfd {fd, POLLIN, 0};
+    ::poll(&pfd, 1, 0);
+    int n = 0;
+    return ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
+}
 
 qint64 monotonicNs()
 {
@@ -145,10 +177,19 @@ CUnitEmulator::CUnitEmulator(quint8 address)
     if (m_slave < 0 || m_wakeFd < 0)
         return;
     m_thread = std::thread([this] { threadMain(); });
+    ProtocolFrame::setReadHook([](ProtocolFrame::ReadPhase phase) { serveReads(int(phase)); });
+    LiveEmulators &live = liveEmulators();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    live.list.append(this);
 }
 
 CUnitEmulator::~CUnitEmulator()
 {
+    {
+        LiveEmulators &live = liveEmulators();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        live.list.removeAll(this);
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
@@ -203,6 +244,81 @@ void CUnitEmulator::wake()
     }
 }
 
+void CUnitEmulator::serveReads(int phase)
+{
+    const bool afterRead = phase == int(ProtocolFrame::ReadPhase::AfterRead);
+    LiveEmulators &live = liveEmulators();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    for (CUnitEmulator *emu : std::as_const(live.list))
+        emu->sync(afterRead);
+}
+
+// On the reading thread: has the emulator thread serve the line now, then
+// waits until what it wrote can be read.
+void CUnitEmulator::sync(bool afterRead)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_stop || !m_reading || (afterRead && m_afterRead.isEmpty()))
+        return;
+    const quint64 ticket = ++m_syncWanted;
+    m_syncAfterRead = m_syncAfterRead || afterRead;
+    lock.unlock();
+    wake();
+    lock.lock();
+    if (!m_changed.wait_for(lock, SyncBound, [&] { return m_syncDone >= ticket || m_stop; })
+        || m_stop)
+        return;
+    const int expect = m_syncExpect;
+    lock.unlock();
+    if (expect < 0)
+        return;
+    // Nobody reads the line meanwhile: we are its reader.
+    const auto end = std::chrono::steady_clock::now() + SyncBound;
+    while (bytesWaiting(m_slave) < expect && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+// On the emulator thread: takes in every byte written so far, answers it
+// and writes out what is due.
+void CUnitEmulator::serveSync(quint64 ticket, bool afterRead)
+{
+    // A read that finds nothing waiting first pulls in what the kernel
+    // still holds for the line, so every byte written before the request
+    // is seen here.
+    quint8 buf[512];
+    for (;;) {
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i)
+            feed(buf[i]);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (afterRead) {
+            m_out.append(m_afterRead);
+            m_afterRead.clear();
+        }
+        const int before = bytesWaiting(m_slave);
+        int written = 0;
+        while (!m_out.isEmpty()) {
+            const ssize_t n = ::write(m_master, m_out.constData(), size_t(m_out.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            m_out.remove(0, int(n));
+            written += int(n);
+        }
+        // A full line or a flood: nothing definite to wait for.
+        m_syncExpect = (m_out.isEmpty() && !m_flood) ? before + written : -1;
+        m_syncDone = ticket;
+    }
+    m_changed.notify_all();
+}
+
 void CUnitEmulator::threadMain()
 {
     static const QByteArray floodChunk(256, char(0x55));
@@ -211,9 +327,17 @@ void CUnitEmulator::threadMain()
         bool wantOut;
         int timeout = -1;
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             if (m_stop)
                 return;
+            if (m_syncWanted > m_syncDone) {
+                const quint64 ticket = m_syncWanted;
+                const bool afterRead = m_syncAfterRead;
+                m_syncAfterRead = false;
+                lock.unlock();
+                serveSync(ticket, afterRead);
+                continue;
+            }
             const qint64 now = nowMs();
             // Due late replies join the output in the order they were made.
             while (!m_timed.isEmpty() && m_timed.first().first <= now)
@@ -355,11 +479,18 @@ void CUnitEmulator::handleRequest(Request req)
                     reply = frame(RepStart, ReqStart, m_address, req.cmd, data + char(0)).remove(6 + data.size(), 1);
                 if (faulty && fault == Fault::Double)
                     reply += reply;
+                if (faulty && fault == Fault::OtherBlock) {
+                    const QByteArray other = otherBlockReply(req);
+                    if (!other.isEmpty())
+                        reply = replyFrame(m_address, req.cmd, other);
+                }
                 if (!(faulty && fault == Fault::Drop)) {
                     reply.prepend(m_noise);
                     ++m_replies;
                     if (faulty && fault == Fault::Late)
                         m_timed.append({nowMs() + m_lateMs, reply});
+                    else if (faulty && fault == Fault::AfterRead)
+                        m_afterRead.append(reply);
                     else
                         m_out.append(reply);
                 }
@@ -368,6 +499,24 @@ void CUnitEmulator::handleRequest(Request req)
     }
     m_changed.notify_all();
     wake();
+}
+
+// The reply data of a program block read or write as if it named the next
+// block of the same program; empty for any other request.
+QByteArray CUnitEmulator::otherBlockReply(const Request &req) const
+{
+    using namespace CommandCode;
+    if ((req.cmd != ReadProgBlock && req.cmd != WriteProgBlock) || req.data.size() < 2)
+        return QByteArray();
+    const int prog = quint8(req.data.at(0));
+    const int block = (quint8(req.data.at(1)) + 1) % Limits::BlocksPerProgram;
+    if (prog >= Limits::NumPrograms)
+        return QByteArray();
+    QByteArray data = QByteArray(1, char(prog)) + char(block);
+    if (req.cmd == ReadProgBlock)
+        data += QByteArray(reinterpret_cast<const char *>(m_programs[prog].blocks[block].bytes),
+                           Limits::BlockSize);
+    return data;
 }
 
 // Applies a request to the unit state; false when the unit does not answer.

@@ -27,6 +27,15 @@ class CLocalDevice;
 // With keep-live on, the parameters also go into the live settings, which
 // the unit holds as program 0 (setKeepLive).
 //
+// Replies reach the line before the protocol reads: every emulator of the
+// test program takes part in the protocol's reads (ProtocolFrame's read
+// hook). Before a reply is read, each emulator takes in every byte written
+// to it so far, answers what it has to answer and waits until those
+// answers stand on the line. So a clean answer never misses the wait, however
+// short the test makes it and however busy the machine is, and what an
+// attempt gets follows from the faults alone. Late replies are the
+// exception: they go out by the clock, as on a real line.
+//
 // The first emulator of a test program moves the serial ports' lock files
 // into a temporary folder of the program's own (unless the test chose a
 // folder already), so tests never touch the system's lock folder.
@@ -52,7 +61,10 @@ public:
         Garble,      // reply with a wrong checksum
         WrongLength, // reply with a length byte one too high
         Double,      // reply sent twice back to back
-        Late         // reply sent lateMs() after the request
+        Late,        // reply sent lateMs() after the request
+        AfterRead,   // reply sent once the read of its attempt is over
+        OtherBlock   // a program block reply naming the next block, with
+                     // that block's data (other commands: a clean reply)
     };
 
     // Selects the requests a fault applies to; an empty one matches all.
@@ -171,9 +183,14 @@ private:
 
     void threadMain();
     void wake();
+    // Read hook: every live emulator brings its answers onto the line.
+    static void serveReads(int phase);
+    void sync(bool afterRead);
+    void serveSync(quint64 ticket, bool afterRead);
     void feed(quint8 byte);
     void handleRequest(Request req);
     bool answer(const Request &req, QByteArray *replyData);
+    QByteArray otherBlockReply(const Request &req) const;
     static int indexBytes(int cmd);
     bool applyToLive(const Request &req);
     void loadLive();
@@ -202,6 +219,13 @@ private:
     QList<FaultRule> m_faults;
     QByteArray m_out;
     QList<QPair<qint64, QByteArray>> m_timed;
+    QByteArray m_afterRead;         // AfterRead replies held back
+    // Reads served: asked for, done, and what the line holds after the last
+    // one (-1: nothing to wait for).
+    quint64 m_syncWanted = 0;
+    quint64 m_syncDone = 0;
+    bool m_syncAfterRead = false;
+    int m_syncExpect = -1;
 
     // Request parser (emulator thread only)
     int m_pState = 0;

@@ -638,7 +638,14 @@ private slots:
         QCOMPARE(m_graph->bandPoint(0)->m_x, map.xOfIndex(394));
         QCOMPARE(m_graph->bandPoint(0)->m_y, map.yOfLevel(12.0));
         QCOMPARE(m_graph->lpfPoint()->m_x, map.xOfIndex(394));
-        QVERIFY(!plot()->grab().toImage().isNull());
+        // The curve is the one of the last entries.
+        const QImage beyond = curvesOnly();
+        image()->setOutEQFreq(0, 0, 394);
+        image()->setOutEQQ(0, 0, 100);
+        image()->setOutEQGain(0, 0, 240);
+        image()->setOutLPFFreq(0, 394);
+        device()->notifyRefresh(CC::JobRecallProg, 0, 1);
+        QVERIFY(curvesOnly() == beyond);
     }
 
     // ---- drawing ---------------------------------------------------------------
@@ -704,7 +711,15 @@ private slots:
                 if (with.pixel(x, y) != without.pixel(x, y))
                     ++inShelf;
         QVERIFY2(inShelf > 100, qPrintable(QString::number(inShelf)));
-        QVERIFY(differ >= inShelf);
+        // Drawn centred on its position, not beside it.
+        QRect drawn;
+        for (int y = p->m_y - 12; y <= p->m_y + 12; ++y)
+            for (int x = p->m_x - 12; x <= p->m_x + 12; ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    drawn |= QRect(x, y, 1, 1);
+        QVERIFY2(qAbs(drawn.center().x() - p->m_x) <= 1 && qAbs(drawn.center().y() - p->m_y) <= 1,
+                 qPrintable(QString("%1,%2 %3x%4 for %5,%6").arg(drawn.x()).arg(drawn.y()).arg(drawn.width())
+                                .arg(drawn.height()).arg(p->m_x).arg(p->m_y)));
     }
 
     // ---- linked outputs ----------------------------------------------------------

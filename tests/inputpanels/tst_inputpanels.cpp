@@ -370,6 +370,42 @@ private slots:
         }
     }
 
+    void pageStripsDriveTheirInput_data()
+    {
+        QTest::addColumn<int>("in");
+        QTest::newRow("left strip, input A") << 0;
+        QTest::newRow("right strip, input B") << 1;
+    }
+
+    // Moving a strip on the page sets its own input on the unit, the other
+    // one not at all.
+    void pageStripsDriveTheirInput()
+    {
+        QFETCH(int, in);
+        QVERIFY(m_sys->connectUnit());
+        openWindow();
+        LiveSystem::settle();
+        m_sys->emu.clearLog();
+        CWidgetInGain *left = page()->widgetInGain1;
+        CWidgetInGain *right = page()->widgetInGain2;
+        QVERIFY(left->x() < right->x());
+        QSlider *slider = (in == 0 ? left : right)->sldrInGain;
+        const int start = slider->value();
+        slider->setFocus();
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(slider, Qt::Key_Up);
+        const int moved = slider->value();
+        QVERIFY(moved != start);
+        device()->notifyTimeOut();
+        QTRY_VERIFY_WITH_TIMEOUT(m_sys->emu.requestCount(CC::InGain) > 0, Timeout);
+        LiveSystem::settle();
+        QList<QByteArray> gains;
+        for (const CUnitEmulator::Request &r : m_sys->emu.requests())
+            if (r.cmd == CC::InGain)
+                gains.append(r.data);
+        QCOMPARE(gains, QList<QByteArray>{(QByteArray(1, char(in)) + char(moved))});
+    }
+
     // Each panel hears a notification in the order the page made it:
     // graph, toolbar, the two output panels, meters, input B, input A; the
     // page itself comes after.

@@ -251,8 +251,10 @@ private slots:
             QCOMPARE(field(&dialog, n)->echoMode(), QLineEdit::Password);
             QVERIFY(field(&dialog, n)->text().isEmpty());
         }
-        QVERIFY(dialog.qt_metacast("IDISPWIDGET"));
-        QVERIFY(dialog.qt_metacast("CDialogLock"));
+        // A device observer while it lives: notifications reach it.
+        QSignalSpy heard(&dialog, &CDialogLock::notifyRefresh);
+        device()->notifyRefresh(CC::GetLevels, 0, 0);
+        QCOMPARE(heard.count(), 1);
     }
 
     void opening_data()

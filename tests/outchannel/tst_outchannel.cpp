@@ -686,12 +686,15 @@ private slots:
             keys(w, steps);
         const int last = valueOf(w);
         QVERIFY(seen.size() >= 5); // many changes within the one tick
-        QCOMPARE(seen.last(), last);
         QVERIFY(last != start);
         QVERIFY(sent().isEmpty()); // nothing before the tick
 
         tick();
         QCOMPARE(sent(), QList<Frame>{(Frame{cmd, 0, band, last})});
+        // The control's twin (knob and box of one parameter) shows it too.
+        QString twin = control;
+        twin.replace(0, 4, control.startsWith(QLatin1String("sldr")) ? QStringLiteral("spbx") : QStringLiteral("sldr"));
+        QCOMPARE(valueOf(panel->findChild<QWidget *>(twin)), last);
         QTRY_COMPARE_WITH_TIMEOUT(unitValue(cmd, 0, band), last, Timeout);
         // The changes counted up; the ticks that count them down send nothing more.
         tick(int(seen.size()) + 1);

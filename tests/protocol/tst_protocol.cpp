@@ -475,7 +475,7 @@ void TestProtocol::answeredAtAttempt_data()
     QTest::newRow("after a garbled reply") << Fault::Garble << 1 << 2 << false;
     QTest::newRow("after wrong lengths") << Fault::WrongLength << 2 << 3 << false;
     QTest::newRow("every reply garbled") << Fault::Garble << 3 << 3 << true;
-    QTest::newRow("every reply late") << Fault::Late << 2 << 2 << true;
+    QTest::newRow("every reply after its attempt's read") << Fault::AfterRead << 2 << 2 << true;
 }
 
 void TestProtocol::answeredAtAttempt()
@@ -485,7 +485,6 @@ void TestProtocol::answeredAtAttempt()
     QFETCH(int, tries);
     QFETCH(bool, failed);
     startProtocol();
-    m_emu->setLateMs(400);
     if (faults)
         m_emu->injectFault(fault, faults);
     ProtocolMessage *m = makeMessage(CommandCode::GetState, {}, 4, 100, quint8(tries));

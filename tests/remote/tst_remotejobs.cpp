@@ -45,6 +45,20 @@ bool endedLongOperation(RemoteRig &rig)
            && rig.obs.enables.first() == 0 && rig.obs.enables.last() == 1;
 }
 
+// Every message the protocol reported since the log was last cleared
+// went through, and the last of them was `cmd` (a command or a job head).
+bool ranClean(const MessageLog &log, int cmd)
+{
+    const QList<ProtocolMessage> reports = log.all();
+    if (reports.isEmpty() || reports.last().cmd != cmd)
+        return false;
+    for (const ProtocolMessage &m : reports) {
+        if (m.failed)
+            return false;
+    }
+    return true;
+}
+
 // While it lives, files of this process can grow to `bytes` only, as on a
 // full disk: a write past that fails instead of raising SIGXFSZ.
 class FileSizeLimit
@@ -139,6 +153,8 @@ private slots:
     void disconnectOnExit();
     void uploadWithLateReplies_data();
     void uploadWithLateReplies();
+    void blockReplyIdentity_data();
+    void blockReplyIdentity();
     void keepLive_data();
     void keepLive();
 };
@@ -742,6 +758,55 @@ void TestRemoteJobs::uploadWithLateReplies()
                  all ? QString("Write Program 16 Data 100%") : QString("Write Program 6 Data 100%"));
 }
 
+void TestRemoteJobs::blockReplyIdentity_data()
+{
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<int>("wrong");
+    QTest::newRow("upload: block 9 confirmed as block 10, three times") << true << 3;
+    QTest::newRow("download: block 9 answered with block 10") << false << 1;
+}
+
+// The unit answers a block write or read with a reply that names the next
+// block (as a late answer to another request would): the reply is not
+// taken, the block is sent again, and the transfer ends with every block
+// in its place.
+void TestRemoteJobs::blockReplyIdentity()
+{
+    QFETCH(bool, upload);
+    QFETCH(int, wrong);
+    const int prog = 6;
+    const ProgramRecord record = patterned(70);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prog.pro");
+    QVERIFY(writeFile(path, upload ? bytes(record) : QByteArray()));
+
+    RemoteRig rig;
+    QVERIFY(rig.connectUnit());
+    if (!upload)
+        rig.emu.setProgram(prog, record);
+    const int cmd = upload ? CC::WriteProgBlock : CC::ReadProgBlock;
+    const CUnitEmulator::Match block9 = CUnitEmulator::commandWithData(quint8(cmd), bytesOf({prog, 9}));
+    rig.emu.injectFault(Fault::OtherBlock, wrong, block9);
+    QVERIFY(rig.dev.openProgFile(wide(path).c_str(), upload ? 0 : 1));
+    QVERIFY(upload ? rig.dev.readProgFromFile(prog) : rig.dev.writeProgToFile(prog));
+    QVERIFY(rig.settle());
+    rig.dev.closeProgFile();
+    QVERIFY(endedLongOperation(rig));
+
+    int block9Requests = 0;
+    for (const CUnitEmulator::Request &r : rig.emu.requests())
+        block9Requests += block9(r) ? 1 : 0;
+    QCOMPARE(block9Requests, wrong + 1);
+    if (upload) {
+        QCOMPARE(rig.status.texts.last(), QString("Read Program 6 From File Finished."));
+        QCOMPARE(bytes(rig.emu.program(prog)), bytes(record));
+    } else {
+        QCOMPARE(rig.status.texts.last(), QString("Write Program 6 to File Finished."));
+        QCOMPARE(readFile(path), bytes(record));
+    }
+    QCOMPARE(imageRecord(rig.dev, prog), bytes(record));
+}
+
 void TestRemoteJobs::keepLive_data()
 {
     QTest::addColumn<bool>("keep");
@@ -840,14 +905,19 @@ void TestRemoteJobs::keepLive()
     const QList<int> expected = keep ? edited : before;
 
     // Store after the edits, then File > Save of that program while connected.
+    rig.log.clear();
     rig.dev.storeProg(5, "Kept edits      ");
     QVERIFY(rig.settle());
+    QVERIFY(ranClean(rig.log, CC::StoreProg));
     QTemporaryDir dir;
     const QString path = dir.filePath("kept.pro");
     QVERIFY(rig.dev.openProgFile(wide(path).c_str(), 1));
+    rig.log.clear();
     QVERIFY(rig.dev.writeProgToFile(5));
     QVERIFY(rig.settle());
     rig.dev.closeProgFile();
+    // Only a download that went through wrote the file read below.
+    QVERIFY(ranClean(rig.log, CC::JobWriteProgToFile));
     CLocalDevice saved;
     QVERIFY(saved.openProgFile(wide(path).c_str(), 0));
     QVERIFY(saved.readProgFromFile(1));

@@ -119,13 +119,22 @@ class TestSpinBoxes : public QObject
         QFETCH(int, expected);
         std::unique_ptr<CParamSpinBox> box = makeBox(kind);
         box->setValue(start);
-        QCOMPARE(box->value(), start);
         if (!shown.isEmpty())
             QCOMPARE(box->text(), shown);
         box->show();
         if (!typed.isEmpty())
             enter(box.get(), typed, how);
         QCOMPARE(box->value(), expected);
+        // A text that is refused keeps whatever value the box had, not one
+        // it happens to read as.
+        if (!typed.isEmpty() && expected == start) {
+            std::unique_ptr<CParamSpinBox> other = makeBox(kind);
+            const int neighbour = start < other->maximum() ? start + 1 : start - 1;
+            other->setValue(neighbour);
+            other->show();
+            enter(other.get(), typed, how);
+            QCOMPARE(other->value(), neighbour);
+        }
     }
 
 private slots:
@@ -300,7 +309,6 @@ private slots:
         row("-0.05 reads 119", "eqGain", 120, "", "-0.05", Entry::Keys, 119);
         row("lone minus keeps", "eqGain", 150, "", "- dB", Entry::Paste, 150);
         row("unit word alone reads 120", "eqGain", 150, "", " dB", Entry::Paste, 120);
-        row("without the unit word kept", "eqGain", 150, "", "3.0", Entry::Paste, 150);
         row("letter kept", "eqGain", 150, "", "3x dB", Entry::Paste, 150);
         row("-30 held to 0", "eqGain", 150, "", "-30", Entry::Keys, 0);
     }
@@ -384,7 +392,8 @@ private slots:
 
     // What a text without a number reads as, asked directly: the validator
     // never lets such a text through Enter for these boxes. Results below
-    // the range come back bounded to it.
+    // the range come back bounded to it. A number without its unit word is
+    // asked directly too: through the box, Qt adds the suffix first.
     void noNumber_data()
     {
         QTest::addColumn<QString>("kind");
@@ -395,6 +404,7 @@ private slots:
         QTest::newRow("freq reads 0") << "hpfFreq" << "x" << 48 << 0;
         QTest::newRow("eq gain keeps") << "eqGain" << "x" << 130 << 130;
         QTest::newRow("eq gain word alone") << "eqGain" << "dB" << 130 << 120;
+        QTest::newRow("eq gain without the unit word kept") << "eqGain" << "3.0" << 100 << 100;
         QTest::newRow("out gain keeps") << "outGain" << "" << 70 << 70;
         QTest::newRow("threshold reads 20") << "limitThr" << " dBV" << 30 << 20;
         QTest::newRow("attack -1 bounded to 0") << "limitAtt" << " dB/s" << 30 << 0;

@@ -18,6 +18,7 @@
 #include "CommandCode.h"
 #include "ISerialPort.h"
 #include "LiveSystem.h"
+#include "ScopedWaitScale.h"
 #include "ModalWatcher.h"
 #include "Resources.h"
 #include "StatusLog.h"
@@ -249,19 +250,6 @@ QString replaceQuestion(const QString &fileName)
 {
     return QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(fileName);
 }
-
-// The protocol's waits scaled for the scope (the rig's own scale after it).
-struct ScopedWaitScale
-{
-    const double old;
-    explicit ScopedWaitScale(double scale) : old(ProtocolFrame::waitScale())
-    {
-        ProtocolFrame::setWaitScale(scale);
-    }
-    ~ScopedWaitScale() { ProtocolFrame::setWaitScale(old); }
-    ScopedWaitScale(const ScopedWaitScale &) = delete;
-    ScopedWaitScale &operator=(const ScopedWaitScale &) = delete;
-};
 
 QList<int> numbers(const QString &list)
 {

@@ -13,6 +13,7 @@
 #include "CommandCode.h"
 #include "ISerialPort.h"
 #include "LiveSystem.h"
+#include "ScopedWaitScale.h"
 #include "ModalWatcher.h"
 #include "QUserEventFilter.h"
 #include "Resources.h"
@@ -97,19 +98,6 @@ QByteArray programBytes(int prog)
     }
     return bytes;
 }
-
-// The protocol's waits scaled for the scope (the rig's own scale after it).
-struct ScopedWaitScale
-{
-    const double old;
-    explicit ScopedWaitScale(double scale) : old(ProtocolFrame::waitScale())
-    {
-        ProtocolFrame::setWaitScale(scale);
-    }
-    ~ScopedWaitScale() { ProtocolFrame::setWaitScale(old); }
-    ScopedWaitScale(const ScopedWaitScale &) = delete;
-    ScopedWaitScale &operator=(const ScopedWaitScale &) = delete;
-};
 
 QByteArray recordBytes(const ProgramRecord &r) { return QByteArray(reinterpret_cast<const char *>(&r), sizeof r); }
 

@@ -95,37 +95,22 @@ void CAudioCurve::render()
         return;
     }
 
+    // The path's points: with a fill, two more at each end down to the
+    // fill's base.
     Drawing drawing;
     drawing.points.resize(FrequencyTableSize + 4);
     QPoint *pt = drawing.points.data();
-    int x[FrequencyTableSize];
-    int y[FrequencyTableSize];
-    for (int i = 0; i < FrequencyTableSize; ++i) {
-        x[i] = safeColumn(calc->xOfIndex(i));
-        y[i] = safeRow(calc->yOfLevel(safeLevel(calc->responseAt(calc->freqOfIndex(i)))));
-    }
-    const int last = FrequencyTableSize - 1;
-
-    QPainterPath path;
+    for (int i = 0; i < FrequencyTableSize; ++i)
+        pt[i + 2] = QPoint(safeColumn(calc->xOfIndex(i)),
+                           safeRow(calc->yOfLevel(safeLevel(calc->responseAt(calc->freqOfIndex(i))))));
+    const QPoint &first = pt[2];
+    const QPoint &last = pt[FrequencyTableSize + 1];
     if (m_filled) {
         const int base = safeRow(calc->yOfLevel(FillBaseDb));
-        path.moveTo(x[0] - 10, base);
-        path.lineTo(x[0] - 10, y[0]);
-        pt[0] = QPoint(x[0] - 10, base);
-        pt[1] = QPoint(x[0] - 10, y[0]);
-    } else {
-        path.moveTo(x[0], y[0]);
-    }
-    for (int i = 0; i < FrequencyTableSize; ++i) {
-        path.lineTo(x[i], y[i]);
-        pt[i + 2] = QPoint(x[i], y[i]);
-    }
-    if (m_filled) {
-        const int base = safeRow(calc->yOfLevel(FillBaseDb));
-        path.lineTo(x[last] + 10, y[last]);
-        path.lineTo(x[last] + 10, base);
-        pt[FrequencyTableSize + 2] = QPoint(x[last] + 10, y[last]);
-        pt[FrequencyTableSize + 3] = QPoint(x[last] + 10, base);
+        pt[0] = QPoint(first.x() - 10, base);
+        pt[1] = QPoint(first.x() - 10, first.y());
+        pt[FrequencyTableSize + 2] = QPoint(last.x() + 10, last.y());
+        pt[FrequencyTableSize + 3] = QPoint(last.x() + 10, base);
     }
 
     drawing.line = lineColour();
@@ -137,6 +122,13 @@ void CAudioCurve::render()
     }
     if (m_drawnValid && drawing == m_drawn)
         return;
+
+    QPainterPath path;
+    const int from = m_filled ? 0 : 2;
+    const int to = m_filled ? FrequencyTableSize + 4 : FrequencyTableSize + 2;
+    path.moveTo(pt[from]);
+    for (int i = m_filled ? 1 : 2; i < to; ++i)
+        path.lineTo(pt[i]);
 
     m_pImage->fill(0);
     ++m_renderCount;

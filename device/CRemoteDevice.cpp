@@ -868,10 +868,12 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
         break;
 
     case CC::JobReadProgFromFile:
+        // The live program's Open goes on with its recall; its "Finished."
+        // comes once the recall has put the file's values in place.
         if (o.failed)
             fileStatus("Read Program %1 From File Failed!", "Read Program From File Failed!", d0);
         else
-            fileStatus("Read Program %1 From File Finished.", "Read Program From File Finished.", d0);
+            statusForProg("Read Program %1 From File Finished.", d0);
         // The live program's transfer tells its end apart: 1 when it succeeded.
         notifyRefresh(CC::JobReadProgFromFile, d0, !o.failed && d0 == 0 ? 1 : 0);
         endLongOperation();

@@ -65,15 +65,16 @@ pid_t parsePid(const char *buf, ssize_t n)
     return 0;
 }
 
-// Longest lock file that is read: a PID and a newline, with room to spare.
-constexpr off_t kMaxLockFileSize = 128;
+// Most of a lock file that is read: a PID and a newline, with room to
+// spare. A longer file (padded with blanks) is read from its start.
+constexpr ssize_t kLockFileReadSize = 128;
 
 enum class LockFileRead { Missing, NotAFile, Unreadable, Read };
 
 // Looks at the lock file without ever waiting: only a regular file is
 // opened (a FIFO, device, folder or symlink there is not a lock file), and
-// only one of at most kMaxLockFileSize bytes is read; a longer one holds
-// no PID (*pid 0).
+// the PID is read from its first kLockFileReadSize bytes, whatever its
+// length.
 LockFileRead readLockFile(const QString &file, pid_t *pid)
 {
     *pid = 0;
@@ -95,12 +96,10 @@ LockFileRead readLockFile(const QString &file, pid_t *pid)
         ::close(fd);
         return LockFileRead::NotAFile;
     }
-    if (st.st_size <= kMaxLockFileSize) {
-        char buf[kMaxLockFileSize];
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0)
-            *pid = parsePid(buf, n);
-    }
+    char buf[kLockFileReadSize];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0)
+        *pid = parsePid(buf, n);
     ::close(fd);
     return LockFileRead::Read;
 }

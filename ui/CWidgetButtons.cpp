@@ -168,21 +168,22 @@ void CWidgetButtons::finishTransfer(bool ok)
 }
 
 // The recall that follows an online Open has ended: the status line says
-// how the Open ended, after the recall's own progress texts.
+// how the Open ended, after the recall's own progress texts and once every
+// panel (notified after the toolbar) shows the recalled values.
 void CWidgetButtons::recallEnded(bool ok)
 {
     if (!m_recalling)
         return;
     m_recalling = false;
-    widgetStatus->notifyTextChanged(ok ? QStringLiteral("Read Program From File Finished.")
-                                       : QStringLiteral("Read Program From File Failed!"));
-    if (!ok)
-        QMetaObject::invokeMethod(
-            this,
-            [this]() {
+    QMetaObject::invokeMethod(
+        this,
+        [this, ok]() {
+            widgetStatus->notifyTextChanged(ok ? QStringLiteral("Read Program From File Finished.")
+                                               : QStringLiteral("Read Program From File Failed!"));
+            if (!ok)
                 showMessage(MessageType::Error, QStringLiteral("Read Program From File Failed!"));
-            },
-            Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 // No transfer of the toolbar's outlives a connect or a disconnection: were

@@ -473,6 +473,8 @@ void TestSerialPort::staleLockFileIsTakenOver_data()
     QTest::newRow("owner gone") << LineHolder::asciiPid(LineHolder::deadPid());
     const int dead = int(LineHolder::deadPid());
     QTest::newRow("owner gone, binary PID") << QByteArray(reinterpret_cast<const char *>(&dead), 4);
+    QTest::newRow("owner gone, padded to 200 bytes")
+        << LineHolder::asciiPid(LineHolder::deadPid()).leftJustified(200, ' ');
     QTest::newRow("no PID") << QByteArray("locked\n");
     QTest::newRow("empty") << QByteArray();
     // Left by an earlier run of ours whose PID came round again.
@@ -606,7 +608,8 @@ void TestSerialPort::lockFolderWithoutFiles()
 namespace {
 
 // What sits at a line's lock path in the lock-path table.
-enum class LockPath { Fifo, Folder, SymlinkToFifo, SymlinkToLiveLock, HugeFile, UnreadableFile };
+enum class LockPath { Fifo, Folder, SymlinkToFifo, SymlinkToLiveLock, PaddedLiveLock, HugeFile,
+                      UnreadableFile };
 
 // A FIFO that nobody writes: a reader that opens it without care waits
 // for ever.
@@ -678,8 +681,10 @@ void TestSerialPort::lockPathNotAFile_data()
     QTest::newRow("symlink to a FIFO") << LockPath::SymlinkToFifo << false << true << true;
     QTest::newRow("symlink to a live lock file")
         << LockPath::SymlinkToLiveLock << false << true << true;
-    // Too long to be a lock file: it names no one, and is taken over.
-    QTest::newRow("10 MB file") << LockPath::HugeFile << false << true << false;
+    // A live owner's PID, padded with blanks: its line is kept out,
+    // however long the file.
+    QTest::newRow("live PID padded to 200 bytes") << LockPath::PaddedLiveLock << false << false << true;
+    QTest::newRow("live PID padded to 10 MB") << LockPath::HugeFile << false << false << true;
     // Someone's lock that cannot be read (read as root, it names a live
     // process): kept out.
     QTest::newRow("unreadable file") << LockPath::UnreadableFile << false << false << true;
@@ -725,11 +730,12 @@ void TestSerialPort::lockPathNotAFile()
         QVERIFY(QFile::link(target.fileName(), file));
         break;
     }
+    case LockPath::PaddedLiveLock:
     case LockPath::HugeFile: {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        QByteArray content = LineHolder::asciiPid(::getppid());
-        content.append(QByteArray(10 * 1024 * 1024, ' '));
+        const QByteArray content = LineHolder::asciiPid(::getppid()).leftJustified(
+            what == LockPath::HugeFile ? 10 * 1024 * 1024 : 200, ' ');
         QCOMPARE(f.write(content), qint64(content.size()));
         break;
     }

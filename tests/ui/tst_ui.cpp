@@ -1019,6 +1019,11 @@ private slots:
 
         RecordingObserver obs;
         const Registered registered_obs(&obs);
+        // What output 1's panel shows at each status text.
+        QList<QPair<QString, int>> shownAtText;
+        const QMetaObject::Connection texts = connect(
+            toolbar()->widgetStatus, &CWidgetStatus::notifyTextChanged, this,
+            [&](const QString &text) { shownAtText.append({text, page()->widgetOut1->sldrOutGain->value()}); });
         m_modals->fileAnswer = file;
         (open ? openAction() : saveAction())->trigger();
         auto ended = [&]() {
@@ -1039,9 +1044,16 @@ private slots:
             QCOMPARE(m_modals->messages.at(0).type, int(MessageType::Error));
             QCOMPARE(m_modals->messages.at(0).text, message);
         }
+        disconnect(texts);
         if (open) {
             QCOMPARE(m_emu->requestCount(CC::RecallProg), message.isEmpty() ? 1 : 0);
             QCOMPARE(device()->outGain(0) == 44, message.isEmpty());
+            // "Finished." comes once, when the panel shows the file's value.
+            QList<int> shownAtFinished;
+            for (const auto &t : shownAtText)
+                if (t.first == QLatin1String("Read Program From File Finished."))
+                    shownAtFinished.append(t.second);
+            QCOMPARE(shownAtFinished, message.isEmpty() ? QList<int>{44} : QList<int>{});
         } else if (message.isEmpty()) {
             QCOMPARE(readFile(file), recordBytes(m_emu->program(0)));
         } else {

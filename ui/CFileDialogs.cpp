@@ -1,57 +1,11 @@
 #include "CFileDialogs.h"
 
+#include "CStopSignals.h"
+
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-
-namespace {
-
-// A save dialog that asks about replacing the file really written: a name
-// of another kind gets the suffix before the question, not after it.
-class SaveDialog : public QFileDialog
-{
-public:
-    SaveDialog(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
-               const QString &suffix)
-        : QFileDialog(parent, caption, dir, filter), m_suffix(suffix)
-    {
-        setAcceptMode(QFileDialog::AcceptSave);
-        // A name without any suffix gets it from the dialog itself.
-        setDefaultSuffix(suffix);
-    }
-
-    QString chosen() const { return m_chosen.isEmpty() ? selectedFiles().value(0) : m_chosen; }
-
-    void accept() override
-    {
-        const QString name = selectedFiles().value(0);
-        const QString target = CFileDialogs::withSuffix(name, m_suffix);
-        if (name.isEmpty() || target == name || QFileInfo(name).isDir()) {
-            QFileDialog::accept();
-            return;
-        }
-        const QFileInfo info(target);
-        if (info.isDir()) {
-            setDirectory(info.absoluteFilePath());
-            return;
-        }
-        if (info.exists()
-            && QMessageBox::warning(this, windowTitle(),
-                                    QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
-                                        .arg(info.fileName()),
-                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                   != QMessageBox::Yes)
-            return;
-        m_chosen = target;
-        QDialog::accept();
-    }
-
-private:
-    const QString m_suffix;
-    QString m_chosen;
-};
-
-} // namespace
 
 CFileDialogs::Answer &CFileDialogs::answer()
 {
@@ -59,7 +13,16 @@ CFileDialogs::Answer &CFileDialogs::answer()
     return instance;
 }
 
+CFileDialogs::Runner &CFileDialogs::runner()
+{
+    static Runner instance;
+    return instance;
+}
+
 void CFileDialogs::setAnswer(Answer a) { answer() = std::move(a); }
+void CFileDialogs::setRunner(Runner r) { runner() = std::move(r); }
+
+int CFileDialogs::run(QFileDialog &dialog) { return runner() ? runner()(dialog) : dialog.exec(); }
 
 QString CFileDialogs::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                                       const QString &filter)
@@ -72,15 +35,47 @@ QString CFileDialogs::getOpenFileName(QWidget *parent, const QString &caption, c
 QString CFileDialogs::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                       const QString &filter, const QString &suffix)
 {
-    QString chosen;
-    if (answer()) {
-        chosen = answer()(Kind::Save, caption, filter);
-    } else {
-        SaveDialog dialog(parent, caption, dir, filter, suffix);
-        if (dialog.exec() == QDialog::Accepted)
-            chosen = dialog.chosen();
+    if (answer())
+        return withSuffix(answer()(Kind::Save, caption, filter), suffix);
+
+    QString folder = dir;
+    QString typed;
+    for (;;) {
+        QFileDialog dialog(parent, caption, folder, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // A name without any suffix gets it from the dialog itself.
+        dialog.setDefaultSuffix(suffix);
+        // The desktop's dialog would ask about the name typed ("c.txt"),
+        // not about the file written ("c.txt.pro"): the question is ours.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!typed.isEmpty())
+            dialog.selectFile(typed);
+        if (run(dialog) != QDialog::Accepted)
+            return QString();
+        const QString name = dialog.selectedFiles().value(0);
+        if (name.isEmpty())
+            return QString();
+        const QFileInfo info(withSuffix(name, suffix));
+        if (info.isDir()) {
+            // A folder of that name: the dialog opens in it.
+            folder = info.absoluteFilePath();
+            typed.clear();
+            continue;
+        }
+        if (!info.exists())
+            return info.filePath();
+        const QMessageBox::StandardButton answer = QMessageBox::warning(
+            parent, caption,
+            QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            return info.filePath();
+        // Dismissed by a stop signal rather than answered: nothing saved.
+        if (CStopSignals::received())
+            return QString();
+        folder = info.absolutePath();
+        typed = QFileInfo(name).fileName();
     }
-    return withSuffix(chosen, suffix);
 }
 
 QString CFileDialogs::withSuffix(const QString &path, const QString &suffix)

@@ -6,6 +6,7 @@
 #include "CWidgetDevice.h"
 #include "IDEVICE.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 
 CMainWindow::CMainWindow() : QMainWindow(nullptr)
@@ -24,12 +25,35 @@ CMainWindow::~CMainWindow() = default;
 
 bool CMainWindow::isBusy() const
 {
-    return widget->isInputBlocked() || g_pSystem->m_pSearcher->isSearching();
+    return widget->isInputBlocked() || g_pSystem->m_pSearcher->isSearching()
+           || widget->widgetButtons->isTransferPending();
+}
+
+void CMainWindow::stop()
+{
+    m_stopping = true;
+    dismissDialogs();
+    close();
+}
+
+// Nobody may be there to answer a dialog (after a logout nobody is): each
+// one would hold the close up.
+void CMainWindow::dismissDialogs()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w != this && w->isModal() && w->isVisible())
+            w->close();
+    }
 }
 
 void CMainWindow::timerEvent(QTimerEvent *)
 {
     g_pSystem->m_pDevice->notifyTimeOut();
+    // A job's end may open a message (the connect result), and a program
+    // manager with a file open stays until its operation has ended.
+    if (m_stopping)
+        dismissDialogs();
     if (m_closeDeferred && !isBusy()) {
         m_closeDeferred = false;
         close();

@@ -20,14 +20,24 @@ public:
 
     static constexpr int TickMs = 150;
 
-    // True while a device search or a job blocks the page.
+    // True while a device search or a job blocks the page, or an Open or
+    // Save of the toolbar has a step still to come.
     bool isBusy() const;
+
+    // A stop signal: the window closes as when the user closes it, once the
+    // work that runs has ended. Every dialog open meanwhile is dismissed,
+    // those that the work's end opens included.
+    void stop();
+    bool isStopping() const { return m_stopping; }
 
 protected:
     void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void dismissDialogs();
+
     // A close asked for while busy, carried out once the work has ended.
     bool m_closeDeferred = false;
+    bool m_stopping = false;
 };

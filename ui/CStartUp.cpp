@@ -34,16 +34,7 @@ int CStartUp::runMainWindow(const std::function<void(CMainWindow &)> &shown)
     int code = 0;
     {
         CMainWindow window;
-        const CStopSignals stop([&window](int) {
-            // An open dialog would hold the close up until someone answers
-            // it, and after a logout nobody will: dismissed first.
-            const QWidgetList windows = QApplication::topLevelWidgets();
-            for (QWidget *w : windows) {
-                if (w != &window && w->isModal() && w->isVisible())
-                    w->close();
-            }
-            window.close();
-        });
+        const CStopSignals stop([&window](int) { window.stop(); });
         prepare(window);
         window.show();
         if (shown)

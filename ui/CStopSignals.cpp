@@ -15,8 +15,11 @@ int g_stopFds[2] = {-1, -1};
 
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+volatile std::sig_atomic_t g_received = 0;
+
 void onStopSignal(int sig)
 {
+    g_received = 1;
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(sig);
     (void)!::write(g_stopFds[1], &byte, 1);
@@ -48,6 +51,8 @@ bool CStopSignals::install()
         ok = ::sigaction(sig, &action, nullptr) == 0 && ok;
     return ok;
 }
+
+bool CStopSignals::received() { return g_received != 0; }
 
 CStopSignals::CStopSignals(std::function<void(int)> onStop, QObject *parent)
     : QObject(parent), m_onStop(std::move(onStop))

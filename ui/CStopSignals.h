@@ -19,6 +19,9 @@ public:
     // that arrives before a watcher exists waits for it.
     static bool install();
 
+    // True once a stop signal has come.
+    static bool received();
+
     // Watches for stop signals while it lives; onStop gets the signal.
     explicit CStopSignals(std::function<void(int)> onStop, QObject *parent = nullptr);
     ~CStopSignals() override;

@@ -76,6 +76,8 @@ CWidgetButtons::~CWidgetButtons()
 QMenu *CWidgetButtons::fileMenu() const { return m_pFileMenu; }
 QMenu *CWidgetButtons::deviceMenu() const { return m_pDeviceMenu; }
 
+bool CWidgetButtons::isTransferPending() const { return m_transfer != Transfer::None || m_recalling; }
+
 void CWidgetButtons::onRefresh(int cmd, int arg1, int arg2)
 {
     IDEVICE *dev = device();

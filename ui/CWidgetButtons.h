@@ -27,6 +27,10 @@ public:
     QMenu *fileMenu() const;
     QMenu *deviceMenu() const;
 
+    // True from the start of an Open or Save until its last step (for an
+    // online Open, the recall that follows) has ended.
+    bool isTransferPending() const;
+
     static const char *const ManualName;
 
 signals:

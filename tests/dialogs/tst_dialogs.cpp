@@ -195,22 +195,54 @@ int selectedRow(QTableWidget *table)
 // Works the real save dialog as a user does: types the name into its file
 // name field and presses Enter; answers the question about replacing a
 // file (and records it); a dialog still open after that is cancelled.
+QString replaceQuestion(const QString &fileName);
+
+// A user of the save dialogs: types a name into the first file dialog and
+// presses Enter, answers every replace question, and cancels a file dialog
+// that comes back. With desktop set, the file dialogs are played as the
+// desktop's own (GTK's) behaves when Qt uses it: it asks about the name
+// typed unless told not to, it has closed before Qt hears the choice, and
+// Qt then calls the dialog's accept().
 class SaveDialogUser : public QObject
 {
 public:
     QString typed;
     bool replace = false;
-    QStringList questions;
+    QStringList questions;        // asked by the application
+    QStringList desktopQuestions; // asked by the desktop's dialog itself
     QStringList messages;
+    int fileDialogs = 0;          // file dialogs shown
+    bool refusedAccept = false;   // the desktop's dialog gone, Qt's still open
 
-    SaveDialogUser()
+    explicit SaveDialogUser(bool desktop = false)
     {
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this]() { poll(); });
         m_timer.start();
+        if (desktop)
+            CFileDialogs::setRunner([this](QFileDialog &dialog) { return playDesktop(dialog); });
     }
+    ~SaveDialogUser() override { CFileDialogs::setRunner({}); }
 
 private:
+    int playDesktop(QFileDialog &dialog)
+    {
+        if (++fileDialogs > 1)
+            return QDialog::Rejected;
+        if (!dialog.testOption(QFileDialog::DontConfirmOverwrite) && QFileInfo::exists(typed)) {
+            desktopQuestions.append(replaceQuestion(QFileInfo(typed).fileName()));
+            if (!replace)
+                return QDialog::Rejected;
+        }
+        dialog.selectFile(typed);
+        // As Qt's bridge to the desktop's dialog does: through the slot.
+        QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
+        // Qt's dialog refused what the desktop's has already closed on:
+        // nothing on screen is left to answer.
+        refusedAccept = dialog.result() != QDialog::Accepted;
+        return dialog.result();
+    }
+
     void poll()
     {
         QWidget *w = QApplication::activeModalWidget();
@@ -221,7 +253,10 @@ private:
             QTest::mouseClick(box->button(replace ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
         } else if (auto *files = qobject_cast<QFileDialog *>(w)) {
             auto *edit = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (m_typedInto == files || !edit) {
+            // Still open once its name was typed and answered, or shown
+            // again: the user cancels.
+            ++fileDialogs;
+            if (m_typedInto == files || fileDialogs > 1 || !edit) {
                 files->reject();
                 return;
             }
@@ -1099,6 +1134,7 @@ private slots:
     void saveQuestionNamesFileWritten_data()
     {
         QTest::addColumn<QString>("save");          // toolbar, WriteProg, WriteAllProgs
+        QTest::addColumn<bool>("desktop");          // the desktop's dialog, not Qt's own
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("existing");  // files there before
         QTest::addColumn<bool>("replace");          // the answer to the question
@@ -1106,29 +1142,63 @@ private slots:
         QTest::addColumn<QString>("written");       // empty: nothing written
         const QStringList none;
         QTest::newRow("toolbar, other kind onto a program file")
-            << "toolbar" << "c.txt" << QStringList{"c.txt.pro"} << true << "c.txt.pro" << "c.txt.pro";
+            << "toolbar" << false << "c.txt" << QStringList{"c.txt.pro"} << true << "c.txt.pro" << "c.txt.pro";
         QTest::newRow("toolbar, other kind, not replaced")
-            << "toolbar" << "c.txt" << QStringList{"c.txt.pro", "c.txt"} << false << "c.txt.pro" << "";
-        QTest::newRow("toolbar, other kind, new file") << "toolbar" << "n.txt" << none << true << "" << "n.txt.pro";
-        QTest::newRow("WriteProg, collection name") << "WriteProg" << "e.pros" << QStringList{"e.pros"} << true
-                                                     << "" << "e.pros.pro";
+            << "toolbar" << false << "c.txt" << QStringList{"c.txt.pro", "c.txt"} << false << "c.txt.pro" << "";
+        QTest::newRow("toolbar, other kind, new file")
+            << "toolbar" << false << "n.txt" << none << true << "" << "n.txt.pro";
+        QTest::newRow("WriteProg, collection name")
+            << "WriteProg" << false << "e.pros" << QStringList{"e.pros"} << true << "" << "e.pros.pro";
         QTest::newRow("WriteProg, name without suffix")
-            << "WriteProg" << "f" << QStringList{"f.pro"} << true << "f.pro" << "f.pro";
+            << "WriteProg" << false << "f" << QStringList{"f.pro"} << true << "f.pro" << "f.pro";
         QTest::newRow("WriteProg, own kind, not replaced")
-            << "WriteProg" << "g.pro" << QStringList{"g.pro"} << false << "g.pro" << "";
+            << "WriteProg" << false << "g.pro" << QStringList{"g.pro"} << false << "g.pro" << "";
         QTest::newRow("WriteAllProgs, program name")
-            << "WriteAllProgs" << "h.pro" << QStringList{"h.pro", "h.pro.pros"} << true << "h.pro.pros"
+            << "WriteAllProgs" << false << "h.pro" << QStringList{"h.pro", "h.pro.pros"} << true << "h.pro.pros"
             << "h.pro.pros";
         QTest::newRow("WriteAllProgs, other kind, not replaced")
-            << "WriteAllProgs" << "k.txt" << QStringList{"k.txt.pros"} << false << "k.txt.pros" << "";
+            << "WriteAllProgs" << false << "k.txt" << QStringList{"k.txt.pros"} << false << "k.txt.pros" << "";
+
+        // Every save, through either dialog, for each kind of name: the
+        // file of the name as typed is there too, and is never asked about.
+        struct Save { const char *name; const char *suffix; };
+        const Save saves[] = {{"toolbar", "pro"}, {"WriteProg", "pro"}, {"WriteAllProgs", "pros"}};
+        for (const Save &save : saves) {
+            const QString suffix = QString::fromLatin1(save.suffix);
+            const QString other = suffix == QLatin1String("pro") ? QStringLiteral("pros") : QStringLiteral("pro");
+            const QStringList kinds{QStringLiteral("bare"), QStringLiteral("suffix"), QStringLiteral("other")};
+            for (bool desktop : {false, true}) {
+                for (const QString &kind : kinds) {
+                    const QString typed = kind == QLatin1String("bare") ? QStringLiteral("t")
+                                          : kind == QLatin1String("suffix") ? QStringLiteral("t.") + suffix
+                                                                            : QStringLiteral("t.") + other;
+                    const QString target = CFileDialogs::withSuffix(typed, suffix);
+                    QStringList decoy;
+                    if (typed != target)
+                        decoy << typed;
+                    const char *dialog = desktop ? "desktop's" : "Qt's";
+                    QTest::addRow("%s, %s dialog, %s name, new", save.name, dialog, qPrintable(kind))
+                        << save.name << desktop << typed << decoy << true << "" << target;
+                    for (bool yes : {true, false}) {
+                        QTest::addRow("%s, %s dialog, %s name, existing, %s", save.name, dialog,
+                                      qPrintable(kind), yes ? "Yes" : "No")
+                            << save.name << desktop << typed << (decoy + QStringList{target}) << yes << target
+                            << (yes ? target : QString());
+                    }
+                }
+            }
+        }
     }
 
-    // The save dialogs ask about replacing exactly the file they write: a
-    // name of another kind gets its suffix before the question, and a
-    // file the user was not asked about is never replaced.
+    // The save dialogs ask about replacing exactly the file they write, Qt's
+    // own dialog and the desktop's alike: one question, after a name of
+    // another kind has its suffix, and a file the user was not asked about
+    // is never replaced. No brings the dialog back; cancelled there, nothing
+    // is saved and no dialog is left open.
     void saveQuestionNamesFileWritten()
     {
         QFETCH(QString, save);
+        QFETCH(bool, desktop);
         QFETCH(QString, typed);
         QFETCH(QStringList, existing);
         QFETCH(bool, replace);
@@ -1143,7 +1213,7 @@ private slots:
         for (const QString &name : existing)
             QVERIFY(writeFile(dir.filePath(name), old));
 
-        SaveDialogUser user;
+        SaveDialogUser user(desktop);
         user.typed = dir.filePath(typed);
         user.replace = replace;
         if (save == QLatin1String("toolbar")) {
@@ -1160,6 +1230,11 @@ private slots:
         }
 
         QCOMPARE(user.questions, asked.isEmpty() ? QStringList() : QStringList{replaceQuestion(asked)});
+        QCOMPARE(user.desktopQuestions, QStringList());
+        QVERIFY(!user.refusedAccept);
+        // No: back in the dialog once.
+        QCOMPARE(user.fileDialogs, written.isEmpty() ? 2 : 1);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QVERIFY(user.messages.isEmpty());
         QStringList files = existing;
         if (!written.isEmpty() && !files.contains(written))

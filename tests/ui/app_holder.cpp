@@ -2,9 +2,17 @@
 // given (a unit emulator's pseudo-terminal) and its lock files in the
 // folder given, for the stop-signal tests:
 //   app_holder <lock folder> <device> [--dismiss]
+//   app_holder <lock folder> <device> --during <job> <signal> <file>
 // It searches and connects as a user does and prints "connected" once the
 // unit is online, with the connect message still open or, with --dismiss,
 // closed; then it runs until it is ended.
+// With --during it raises the signal itself as the job given starts (and
+// prints "raised"): connect; refresh or writeprog (program 1 to a file) in
+// the program manager;
+// save, open or recall (the second step of an open) from the File menu.
+// The file given is the one the file dialogs answer with.
+#include "CDialogProg.h"
+#include "CFileDialogs.h"
 #include "CMainWindow.h"
 #include "CSerialPortLock.h"
 #include "CSerialPortNames.h"
@@ -14,21 +22,52 @@
 #include "CWidgetButtons.h"
 #include "CWidgetDevice.h"
 #include "CWidgetStatus.h"
+#include "IDEVICE.h"
+#include "IDISPWIDGET.h"
 #include "Resources.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 
 namespace {
 
-void sayConnected()
+void say(const char *line)
 {
-    std::printf("connected\n");
+    std::printf("%s\n", line);
     std::fflush(stdout);
 }
+
+// Raises the signal when the n-th job after arming starts.
+struct JobStarts : IDISPWIDGET
+{
+    int signal = 0;
+    int target = 0;   // 0: not armed
+    int starts = 0;
+
+    void arm(int n)
+    {
+        target = n;
+        starts = 0;
+    }
+    void notifyRefresh(int, int, int) override {}
+    void notifyTimeOut() override {}
+    void notifyEnable(int enable) override
+    {
+        if (enable != 0 || target == 0 || ++starts != target)
+            return;
+        target = 0;
+        say("raised");
+        std::raise(signal);
+    }
+};
 
 } // namespace
 
@@ -37,34 +76,76 @@ int main(int argc, char **argv)
     if (argc < 3)
         return 2;
     const bool dismiss = argc > 3 && std::strcmp(argv[3], "--dismiss") == 0;
+    const bool during = argc > 6 && std::strcmp(argv[3], "--during") == 0;
+    const QString job = during ? QString::fromLatin1(argv[4]) : QString();
+    const QString file = during ? QString::fromLocal8Bit(argv[6]) : QString();
+    static JobStarts starts;
+    if (during)
+        starts.signal = std::atoi(argv[5]);
+
     CStopSignals::install();
     CSerialPortLock::setLockDir(QString::fromLocal8Bit(argv[1]));
     const QString device = QString::fromLocal8Bit(argv[2]);
     CSerialPortNames::setResolver([device](int n) { return n == 1 ? device : QString(); });
     initResources();
     g_pSystem = new CVR730K;
+    g_pSystem->m_pDevice->addDispWidget(&starts);
+    CFileDialogs::setAnswer([file](CFileDialogs::Kind, const QString &, const QString &) { return file; });
 
     QApplication app(argc, argv);
     CStartUp::setUpApplication();
-    return CStartUp::runMainWindow([dismiss](CMainWindow &window) {
+    return CStartUp::runMainWindow([dismiss, during, job, file](CMainWindow &window) {
         CWidgetButtons *bar = window.widget->widgetButtons;
+        // The job that runs once connected, the connect message closed.
+        auto runJob = [bar, job]() {
+            QAction *open = bar->fileMenu()->actions().value(0);
+            QAction *save = bar->fileMenu()->actions().value(1);
+            if (job == QLatin1String("save")) {
+                starts.arm(1);
+                save->trigger();
+            } else if (job == QLatin1String("open") || job == QLatin1String("recall")) {
+                starts.arm(job == QLatin1String("open") ? 1 : 2);
+                open->trigger();
+            } else {
+                // Inside the program manager's own loop.
+                QTimer::singleShot(0, bar, [bar, job]() {
+                    auto *prog = bar->findChild<CDialogProg *>();
+                    if (!prog)
+                        return;
+                    starts.arm(1);
+                    (job == QLatin1String("refresh") ? prog->btnRefresh : prog->btnWrite)->click();
+                });
+                bar->btnProg->click();
+            }
+        };
+        const bool closeMessage = dismiss || (during && job != QLatin1String("connect"));
+        // An Open reads a program file saved here beforehand; program 1 is
+        // in use, so that it can be written.
+        if (job == QLatin1String("open") || job == QLatin1String("recall"))
+            bar->writeProgramFile(file);
+        if (job == QLatin1String("writeprog"))
+            g_pSystem->m_pDevice->storeProg(1, "Stop test       ");
         QObject::connect(bar->widgetStatus, &CWidgetStatus::notifyTextChanged, bar,
-                         [bar, dismiss](const QString &text) {
+                         [bar, closeMessage, during, job, runJob](const QString &text) {
                              if (text == QLatin1String("Device Searched on Port 1")) {
+                                 if (during && job == QLatin1String("connect"))
+                                     starts.arm(1);
                                  QMetaObject::invokeMethod(bar->btnConnect, "click",
                                                            Qt::QueuedConnection);
                              } else if (text == QLatin1String("Device Connected!")) {
-                                 if (!dismiss) {
-                                     sayConnected();
+                                 if (!closeMessage) {
+                                     say("connected");
                                      return;
                                  }
                                  // Runs inside the connect message's own loop.
                                  QMetaObject::invokeMethod(
                                      bar,
-                                     []() {
+                                     [during, runJob]() {
                                          if (QWidget *modal = QApplication::activeModalWidget())
                                              modal->close();
-                                         sayConnected();
+                                         say("connected");
+                                         if (during)
+                                             QMetaObject::invokeMethod(qApp, runJob, Qt::QueuedConnection);
                                      },
                                      Qt::QueuedConnection);
                              }

@@ -8,8 +8,10 @@
 #include "LineHolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
@@ -34,6 +36,50 @@ bool lineExclusive(const QString &device)
     return on;
 }
 
+// The application (app_holder) on the unit's line, offscreen.
+void startApp(QProcess &app, const CUnitEmulator &unit, const QStringList &more)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(APP_HOLDER_PATH),
+              QStringList{CSerialPortLock::lockDir(), unit.devicePath()} + more);
+}
+
+// Ended as a closed window ends it: exit status 0, the unit disconnected,
+// the lock file gone, the line out of exclusive mode and free to open.
+void checkEndedAsClosing(QProcess &app, CUnitEmulator &unit, const QString &lockFile)
+{
+    QVERIFY2(app.waitForFinished(Timeout), "still running");
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    QVERIFY(unit.requestCount(CC::Disconnect) >= 1);
+    QVERIFY(!unit.isConnected());
+    QVERIFY(!QFile::exists(lockFile));
+    QVERIFY(!lineExclusive(unit.devicePath()));
+    CUnitEmulator::routePorts({{1, &unit}});
+    CWinSerialPort next;
+    next.setPort(1);
+    const bool opened = next.open();
+    next.close();
+    CUnitEmulator::clearRoutes();
+    QVERIFY(opened);
+}
+
+// The signals this process has a handler for, as the kernel tells.
+quint64 caughtSignals(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16);
+    return 0;
+}
+
+quint64 bit(int sig) { return quint64(1) << (sig - 1); }
+
 } // namespace
 
 class TestUiStopSignals : public QObject
@@ -43,6 +89,9 @@ class TestUiStopSignals : public QObject
 private slots:
     void stopSignalEndsAsClosing_data();
     void stopSignalEndsAsClosing();
+    void stopSignalDuringJob_data();
+    void stopSignalDuringJob();
+    void shippedApplicationCatchesStopSignals();
 };
 
 void TestUiStopSignals::stopSignalEndsAsClosing_data()
@@ -65,13 +114,7 @@ void TestUiStopSignals::stopSignalEndsAsClosing()
     const QString lockFile = CSerialPortLock::lockFileFor(unit.devicePath());
 
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    app.setProcessEnvironment(env);
-    QStringList args{CSerialPortLock::lockDir(), unit.devicePath()};
-    if (!messageOpen)
-        args << QStringLiteral("--dismiss");
-    app.start(QStringLiteral(APP_HOLDER_PATH), args);
+    startApp(app, unit, messageOpen ? QStringList() : QStringList{QStringLiteral("--dismiss")});
     QVERIFY(app.waitForStarted(Timeout));
     QTRY_VERIFY_WITH_TIMEOUT(app.canReadLine() || app.state() == QProcess::NotRunning, Timeout);
     QCOMPARE(app.readLine(), QByteArray("connected\n"));
@@ -83,21 +126,66 @@ void TestUiStopSignals::stopSignalEndsAsClosing()
 
     unit.clearLog();
     QCOMPARE(::kill(pid_t(app.processId()), signal), 0);
-    QVERIFY(app.waitForFinished(Timeout));
+    checkEndedAsClosing(app, unit, lockFile);
+}
+
+void TestUiStopSignals::stopSignalDuringJob_data()
+{
+    QTest::addColumn<QString>("job");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<qint64>("fileSize");   // what the job leaves in its file
+    QTest::newRow("connect, SIGINT") << "connect" << int(SIGINT) << qint64(-1);
+    QTest::newRow("connect, SIGTERM") << "connect" << int(SIGTERM) << qint64(-1);
+    QTest::newRow("connect, SIGHUP") << "connect" << int(SIGHUP) << qint64(-1);
+    QTest::newRow("program list, SIGINT") << "refresh" << int(SIGINT) << qint64(-1);
+    QTest::newRow("program list, SIGHUP") << "refresh" << int(SIGHUP) << qint64(-1);
+    QTest::newRow("program to a file, SIGTERM") << "writeprog" << int(SIGTERM) << qint64(416);
+    QTest::newRow("File Save, SIGTERM") << "save" << int(SIGTERM) << qint64(416);
+    QTest::newRow("File Open, SIGINT") << "open" << int(SIGINT) << qint64(416);
+    QTest::newRow("File Open's recall, SIGHUP") << "recall" << int(SIGHUP) << qint64(416);
+}
+
+// A stop signal as a job starts: the job runs to its end, whatever box
+// its end opens is dismissed, and the application ends as closing its
+// window does. A job with a file leaves it whole.
+void TestUiStopSignals::stopSignalDuringJob()
+{
+    QFETCH(QString, job);
+    QFETCH(int, signal);
+    QFETCH(qint64, fileSize);
+
+    CUnitEmulator unit;
+    QVERIFY(unit.isValid());
+    const QString lockFile = CSerialPortLock::lockFileFor(unit.devicePath());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("one.pro"));
+
+    QProcess app;
+    startApp(app, unit, {QStringLiteral("--during"), job, QString::number(signal), file});
+    QVERIFY(app.waitForStarted(Timeout));
+    checkEndedAsClosing(app, unit, lockFile);
+    QVERIFY(app.readAllStandardOutput().split('\n').contains("raised"));
+    if (fileSize >= 0)
+        QCOMPARE(QFileInfo(file).size(), fileSize);
+}
+
+// The application as shipped handles the stop signals from its start, and
+// ends on one with exit status 0.
+void TestUiStopSignals::shippedApplicationCatchesStopSignals()
+{
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(APPLICATION_PATH), QStringList());
+    QVERIFY(app.waitForStarted(Timeout));
+    const quint64 stops = bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP);
+    QTRY_COMPARE_WITH_TIMEOUT(caughtSignals(app.processId()) & stops, stops, Timeout);
+    QCOMPARE(::kill(pid_t(app.processId()), SIGTERM), 0);
+    QVERIFY2(app.waitForFinished(Timeout), "still running");
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 0);
-
-    // Disconnected from the unit, line and lock file given back.
-    QVERIFY(unit.requestCount(CC::Disconnect) >= 1);
-    QVERIFY(!unit.isConnected());
-    QVERIFY(!QFile::exists(lockFile));
-    QVERIFY(!lineExclusive(unit.devicePath()));
-    CUnitEmulator::routePorts({{1, &unit}});
-    CWinSerialPort next;
-    next.setPort(1);
-    QVERIFY(next.open());
-    next.close();
-    CUnitEmulator::clearRoutes();
 }
 
 QTEST_GUILESS_MAIN(TestUiStopSignals)

@@ -22,6 +22,7 @@
 #include "IPROTOCOL.h"
 #include "LiveSystem.h"
 #include "MessageLog.h"
+#include "ModalWatcher.h"
 #include "ProtocolMessage.h"
 #include "QGradualLevelBar.h"
 #include "QRotarySlider.h"
@@ -1510,8 +1511,10 @@ private slots:
     // chosen by its row in the band table or by its point on the graph,
     // then (maybe) band 1 again or output 2 first. The edit reaches the
     // unit for band 1 of output 1 and nowhere else: at the row click, or
-    // once band 1 is current again; a change of output drops an edit that
-    // is still waiting.
+    // once band 1 is current again; a change of output, and anything that
+    // brings new settings for every band (a program recall, a preset, a
+    // channel copy onto output 1, a connect), drops an edit that is still
+    // waiting.
     void bandEditBeforeAnotherBand_data()
     {
         QTest::addColumn<QString>("control");
@@ -1532,6 +1535,12 @@ private slots:
             << "gain" << "point" << "output 2" << false << false;
         QTest::newRow("gain knob, point 2, program recalled, point 1")
             << "gain" << "point" << "recall" << false << false;
+        QTest::newRow("gain knob, point 2, preset recalled, point 1")
+            << "gain" << "point" << "preset" << false << false;
+        QTest::newRow("frequency wheel, point 2, output 2 copied to 1, point 1")
+            << "freq" << "point" << "copy" << false << false;
+        QTest::newRow("Q knob, point 2, connected, point 1")
+            << "q" << "point" << "connect" << false << false;
     }
     void bandEditBeforeAnotherBand()
     {
@@ -1607,6 +1616,18 @@ private slots:
             clickRow(0);
         } else if (then == "recall") {
             device()->notifyRefresh(CC::JobRecallProg, 0, 0);
+            pressPoint(0);
+        } else if (then == "preset") {
+            device()->notifyRefresh(CC::RecallPreset, 2, 0);
+            pressPoint(0);
+        } else if (then == "copy") {
+            device()->notifyRefresh(CC::CopyOutChannel, 0, 1);
+            pressPoint(0);
+        } else if (then == "connect") {
+            // The toolbar greets the connect with its message.
+            ModalWatcher modals;
+            device()->notifyRefresh(CC::JobConnect, 1, 0);
+            QCOMPARE(modals.messageTexts(), QStringList{QStringLiteral("CONNECT SUCCESSFUL")});
             pressPoint(0);
         }
         tick(3);

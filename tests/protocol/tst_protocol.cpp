@@ -138,8 +138,10 @@ class TestProtocol : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
+    void waitScaleStartsAtOne();
 
     // Frames
     void checksum_data();
@@ -155,6 +157,8 @@ private slots:
     void parser();
     void readReplyTakesFirstOfTwo();
     void readReplySkipsNoiseAndFlushesTail();
+    void readReplyWaitsItsTime_data();
+    void readReplyWaitsItsTime();
 
     // Protocol thread over the pseudo-terminal
     void answeredAtAttempt_data();
@@ -189,7 +193,19 @@ private:
     std::unique_ptr<Recorder> m_rec;
     std::unique_ptr<CProtocol> m_protocol;
     int m_liveAtStart = 0;
+    double m_scaleAtStart = 0;
 };
+
+// Before anything in this program has set it.
+void TestProtocol::initTestCase()
+{
+    m_scaleAtStart = ProtocolFrame::waitScale();
+}
+
+void TestProtocol::waitScaleStartsAtOne()
+{
+    QCOMPARE(m_scaleAtStart, 1.0);
+}
 
 void TestProtocol::init()
 {
@@ -459,6 +475,39 @@ void TestProtocol::readReplySkipsNoiseAndFlushesTail()
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(m->reply), 8), QByteArray(8, 0x30));
     freeMessageChain(m);
     QCOMPARE(m_port->bytesWaiting(), 0);
+}
+
+void TestProtocol::readReplyWaitsItsTime_data()
+{
+    QTest::addColumn<int>("waitMs");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("answers");
+    QTest::addColumn<int>("leastMs");
+    QTest::newRow("answered, full scale") << 100 << 1.0 << true << 100;
+    QTest::newRow("unanswered, full scale") << 150 << 1.0 << false << 150;
+    QTest::newRow("answered, quarter scale") << 400 << 0.25 << true << 100;
+    QTest::newRow("unanswered, half scale") << 333 << 0.5 << false << 167;
+}
+
+// The reply is read only once the message's wait, scaled, has passed, even
+// when it stands on the line at once.
+void TestProtocol::readReplyWaitsItsTime()
+{
+    QFETCH(int, waitMs);
+    QFETCH(double, scale);
+    QFETCH(bool, answers);
+    QFETCH(int, leastMs);
+    ProtocolFrame::setWaitScale(scale);
+    m_emu->setAnswering(answers);
+    ProtocolMessage *m = makeMessage(CommandCode::GetState, {}, 4, quint32(waitMs), 1);
+    QVERIFY(ProtocolFrame::writeFrame(m_port.get(), m));
+    QElapsedTimer t;
+    t.start();
+    const bool ok = ProtocolFrame::readReply(m_port.get(), m);
+    const qint64 ns = t.nsecsElapsed();
+    freeMessageChain(m);
+    QCOMPARE(ok, answers);
+    QVERIFY2(ns >= qint64(leastMs) * 1000000, qPrintable(QStringLiteral("%1 ns").arg(ns)));
 }
 
 // ---------------------------------------------------------------- protocol

@@ -1,6 +1,9 @@
 #include "RemoteRig.h"
 
+#include "IPROTOCOL.h"
+
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -21,6 +24,79 @@ void openDownloadTarget(CRemoteDevice &d)
     d.openProgFile(name.c_str(), 1);
 }
 
+// Stands in for the protocol: keeps every queued message and its chain as
+// the device built them, releases what the protocol would release, and
+// reports nothing.
+class ChainCapture final : public IPROTOCOL
+{
+public:
+    QList<QList<ProtocolMessage>> queued;
+
+    void setSerialPort(ISerialPort *) override {}
+    ISerialPort *serialPort() override { return nullptr; }
+    void addEventHandler(IProtocolEvent *) override {}
+    void removeEventHandler(IProtocolEvent *) override {}
+    void sendMessage(ProtocolMessage *msg) override
+    {
+        QList<ProtocolMessage> chain;
+        for (const ProtocolMessage *m = msg; m; m = m->next) {
+            chain.append(*m);
+            chain.last().next = nullptr;
+        }
+        queued.append(chain);
+        if (msg->releaseWhenDone)
+            freeMessageChain(msg);
+    }
+};
+
+// A chain as "head <job> runs <n>" and one line per run of like members:
+// "<count> x cmd <c>, <wait> ms, <tries> tries".
+QStringList describeChain(const QList<ProtocolMessage> &chain)
+{
+    QStringList out;
+    if (chain.isEmpty())
+        return out;
+    const ProtocolMessage &head = chain.first();
+    out << QStringLiteral("head %1 runs %2 restart %3")
+               .arg(head.cmd).arg(head.tries).arg(head.restartOnFail ? 1 : 0);
+    int count = 0;
+    for (int i = 1; i < chain.size(); ++i) {
+        const ProtocolMessage &m = chain.at(i);
+        ++count;
+        const bool last = i + 1 == chain.size();
+        if (!last) {
+            const ProtocolMessage &n = chain.at(i + 1);
+            if (n.cmd == m.cmd && n.waitMs == m.waitMs && n.tries == m.tries)
+                continue;
+        }
+        out << QStringLiteral("%1 x cmd %2, %3 ms, %4 tries").arg(count).arg(m.cmd).arg(m.waitMs).arg(m.tries);
+        count = 0;
+    }
+    return out;
+}
+
+QString head(int job, int runs, bool restart)
+{
+    return QStringLiteral("head %1 runs %2 restart %3").arg(job).arg(runs).arg(restart ? 1 : 0);
+}
+
+QString members(int count, int cmd, int waitMs, int tries)
+{
+    return QStringLiteral("%1 x cmd %2, %3 ms, %4 tries").arg(count).arg(cmd).arg(waitMs).arg(tries);
+}
+
+// Opens a program file of `programs` programs for reading, every byte 0x11.
+void openUploadSource(CRemoteDevice &d, const QString &dir, int programs)
+{
+    const QString path = dir + QStringLiteral("/upload.pro");
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QByteArray(programs * Limits::ProgramSize, 0x11));
+    f.close();
+    const std::wstring name = path.toStdWString();
+    d.openProgFile(name.c_str(), 0);
+}
+
 } // namespace
 
 class TestRemoteDevice : public QObject
@@ -34,6 +110,8 @@ private slots:
     void onlineMessages_data();
     void onlineMessages();
     void eqPointChangesImageOnly();
+    void jobChainWaits_data();
+    void jobChainWaits();
 
     void connectEndToEnd();
     void connectFailsOnSilentUnit();
@@ -252,6 +330,71 @@ void TestRemoteDevice::onlineMessages()
     QCOMPARE(rig.requestsSeen(cmd, tries), tries);
     QCOMPARE(rig.log.count(), 1);
     QVERIFY(rig.log.all().first().failed);
+}
+
+void TestRemoteDevice::jobChainWaits_data()
+{
+    QTest::addColumn<Op>("op");
+    QTest::addColumn<int>("files");         // programs in the file read, 0: none
+    QTest::addColumn<bool>("download");     // a file to write to
+    QTest::addColumn<QStringList>("chain");
+
+    const int blocks = Limits::BlocksPerProgram;
+    const int users = Limits::LastUserProgram - Limits::FirstUserProgram + 1;
+    auto row = [](const char *name, Op op, int files, bool download, const QStringList &chain) {
+        QTest::newRow(name) << op << files << download << chain;
+    };
+    row("connect", [](CRemoteDevice &d) { d.setConnected(1); }, 0, false,
+        {head(CC::JobConnect, 1, true), members(1, CC::GetState, 100, 2),
+         members(blocks, CC::ReadProgBlock, 100, 5)});
+    row("recall", [](CRemoteDevice &d) { d.recallProg(4); }, 0, false,
+        {head(CC::JobRecallProg, 2, true), members(1, CC::RecallProg, 10000, 2),
+         members(blocks, CC::ReadProgBlock, 100, 5)});
+    row("program list", [](CRemoteDevice &d) { d.refreshProgList(); }, 0, false,
+        {head(CC::JobRefreshProgList, 2, false), members(2 * users, CC::ReadProgBlock, 100, 2)});
+    row("read one program from a file", [](CRemoteDevice &d) { d.readProgFromFile(3); }, 1, false,
+        {head(CC::JobReadProgFromFile, 2, true), members(blocks - 1, CC::WriteProgBlock, 200, 5),
+         members(1, CC::WriteProgBlock, 500, 5)});
+    row("write one program to a file", [](CRemoteDevice &d) { d.writeProgToFile(3); }, 0, true,
+        {head(CC::JobWriteProgToFile, 2, true), members(blocks, CC::ReadProgBlock, 100, 2)});
+    QStringList uploadAll{head(CC::JobReadAllProgsFromFile, 5, true)};
+    for (int p = 0; p < users; ++p)
+        uploadAll << members(blocks - 1, CC::WriteProgBlock, 200, 5) << members(1, CC::WriteProgBlock, 500, 5);
+    row("read all programs from a file", [](CRemoteDevice &d) { d.readAllProgsFromFile(); }, users, false,
+        uploadAll);
+    row("write all programs to a file", [](CRemoteDevice &d) { d.writeAllProgsToFile(); }, 0, true,
+        {head(CC::JobWriteAllProgsToFile, 1, true), members(users * blocks, CC::ReadProgBlock, 100, 5)});
+    row("disconnect on exit", [](CRemoteDevice &d) { d.disconnectOnExit(); }, 0, false,
+        {head(CC::JobDisconnectOnExit, 1, true), members(1, CC::Disconnect, 100, 5)});
+}
+
+// Online, each job goes out as one chain whose members wait and are tried
+// as given (a head's tries are the chain's runs).
+void TestRemoteDevice::jobChainWaits()
+{
+    QFETCH(Op, op);
+    QFETCH(int, files);
+    QFETCH(bool, download);
+    QFETCH(QStringList, chain);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ChainCapture capture;
+    CRemoteDevice dev;
+    dev.setProtocol(&capture);
+    dev.setDeviceAddress(1);
+    dev.model()->setConnected(1);
+    if (files > 0)
+        openUploadSource(dev, dir.path(), files);
+    if (download)
+        openDownloadTarget(dev);
+
+    op(dev);
+    dev.closeProgFile();
+    QCOMPARE(capture.queued.size(), 1);
+    QCOMPARE(describeChain(capture.queued.first()), chain);
+    for (const ProtocolMessage &m : capture.queued.first())
+        QCOMPARE(int(m.addr), 1);
 }
 
 void TestRemoteDevice::eqPointChangesImageOnly()

@@ -40,8 +40,9 @@ private slots:
 void TestUnitLost::unansweredInARow_data()
 {
     // One letter per message, sent and settled one after another: L a level
-    // request, P a parameter message (an output gain); capitals go
-    // unanswered, small letters are answered.
+    // request, P a parameter message (an output gain), G a point the graph
+    // sends while dragged; capitals go unanswered, small letters are
+    // answered.
     QTest::addColumn<QString>("messages");
     QTest::addColumn<bool>("lost");
     QTest::newRow("one parameter message") << "P" << false;
@@ -52,6 +53,9 @@ void TestUnitLost::unansweredInARow_data()
     QTest::newRow("parameter answered between") << "LLpLL" << false;
     QTest::newRow("parameter messages and level requests") << "PLP" << true;
     QTest::newRow("answered, then three level requests") << "lpLLL" << true;
+    QTest::newRow("three graph points") << "GGG" << true;
+    QTest::newRow("graph point between level requests") << "LGL" << true;
+    QTest::newRow("graph point answered between") << "LLgLL" << false;
 }
 
 void TestUnitLost::unansweredInARow()
@@ -78,6 +82,8 @@ void TestUnitLost::unansweredInARow()
         rig.emu.setAnswering(answered);
         if (c.toUpper() == QLatin1Char('L'))
             rig.dev.requestLevels();
+        else if (c.toUpper() == QLatin1Char('G'))
+            rig.dev.sendOutEQPoint(2, 1, 300, 130, 20);
         else
             rig.dev.setOutGain(1, ++gain);
         QVERIFY(rig.settle());

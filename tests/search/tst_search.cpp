@@ -99,6 +99,8 @@ private slots:
     void scanKeepsPlaces();
     void heldPortIsNotScanned();
     void probeMessageOnTheWire();
+    void probeWaitsItsTime_data();
+    void probeWaitsItsTime();
 
     void rootConstruction();
     void rootEndToEnd();
@@ -260,6 +262,38 @@ void TestSearch::probeMessageOnTheWire()
     QCOMPARE(ports[4].received(), QByteArray::fromHex("f1214a0101006df7"));
     QCOMPARE(CUnitEmulator::replyFrame(1, CommandCode::Probe, QByteArray()),
              QByteArray::fromHex("f7214a0101006df1"));
+}
+
+void TestSearch::probeWaitsItsTime_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("answers");
+    QTest::addColumn<int>("probes");
+    QTest::newRow("silent port, full waits") << 1.0 << false << 2;
+    QTest::newRow("silent port, half waits") << 0.5 << false << 2;
+    QTest::newRow("unit answers, full waits") << 1.0 << true << 1;
+}
+
+// Each probe waits 100 ms (times the scale) for its answer, even when the
+// answer is there at once: the search lasts at least that long per probe.
+void TestSearch::probeWaitsItsTime()
+{
+    QFETCH(double, scale);
+    QFETCH(bool, answers);
+    QFETCH(int, probes);
+    Ports ports{3};
+    ports[3].setAnswering(answers);
+    ProtocolFrame::setWaitScale(scale);
+    SearchRig rig;
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(rig.searcher.startSearch());
+    QVERIFY(rig.searchEnds());
+    const qint64 ns = t.nsecsElapsed();
+    QCOMPARE(rig.searcher.currentPort(), answers ? 3 : 0);
+    QCOMPARE(ports[3].requestCount(CommandCode::Probe), probes);
+    const qint64 leastNs = qint64(probes) * qRound64(100 * scale) * 1000000;
+    QVERIFY2(ns >= leastNs, qPrintable(QStringLiteral("%1 ns").arg(ns)));
 }
 
 void TestSearch::rootConstruction()

@@ -965,21 +965,29 @@ private slots:
         QTest::addColumn<bool>("open");
         QTest::addColumn<QString>("target");     // file chosen in the dialog
         QTest::addColumn<bool>("unitAnswers");   // during the transfer
+        QTest::addColumn<bool>("recallAnswered"); // the live program's reads after an Open
         QTest::addColumn<int>("lastCode");       // the notification that ends it
         QTest::addColumn<QString>("status");     // the text it ends with
         QTest::addColumn<QString>("message");    // empty: none
+        QTest::addColumn<int>("recalls");        // recall requests the unit gets
         const QString saveFailed = QStringLiteral("Write Program to File Failed!");
         const QString openFailed = QStringLiteral("Read Program From File Failed!");
         QTest::newRow("save into a missing folder")
-            << false << "no-such-folder/x.pro" << true << int(CC::JobWriteProgToFile) << saveFailed << saveFailed;
+            << false << "no-such-folder/x.pro" << true << true << int(CC::JobWriteProgToFile) << saveFailed
+            << saveFailed << 0;
         QTest::newRow("save below a plain file")
-            << false << "plain-file/x.pro" << true << int(CC::JobWriteProgToFile) << saveFailed << saveFailed;
-        QTest::newRow("save that works") << false << "saved.pro" << true << int(CC::JobWriteProgToFile)
-                                         << "Write Program to File Finished." << QString();
+            << false << "plain-file/x.pro" << true << true << int(CC::JobWriteProgToFile) << saveFailed
+            << saveFailed << 0;
+        QTest::newRow("save that works") << false << "saved.pro" << true << true << int(CC::JobWriteProgToFile)
+                                         << "Write Program to File Finished." << QString() << 0;
         QTest::newRow("open, unit stops answering")
-            << true << "good.pro" << false << int(CC::JobReadProgFromFile) << openFailed << openFailed;
-        QTest::newRow("open that works") << true << "good.pro" << true << int(CC::JobRecallProg)
-                                         << "Read Program From File Finished." << QString();
+            << true << "good.pro" << false << true << int(CC::JobReadProgFromFile) << openFailed << openFailed
+            << 0;
+        // The upload goes through; the recall's job runs twice, then fails.
+        QTest::newRow("open, unit stops answering during the recall")
+            << true << "good.pro" << true << false << int(CC::JobRecallProg) << openFailed << openFailed << 2;
+        QTest::newRow("open that works") << true << "good.pro" << true << true << int(CC::JobRecallProg)
+                                         << "Read Program From File Finished." << QString() << 1;
     }
 
     // Connected, File Open and Save end as offline does: a failure shows the
@@ -990,9 +998,11 @@ private slots:
         QFETCH(bool, open);
         QFETCH(QString, target);
         QFETCH(bool, unitAnswers);
+        QFETCH(bool, recallAnswered);
         QFETCH(int, lastCode);
         QFETCH(QString, status);
         QFETCH(QString, message);
+        QFETCH(int, recalls);
         // Waits that leave the unit time to answer on a busy machine.
         const ScopedWaitScale scale(0.5);
         openWindow();
@@ -1016,6 +1026,10 @@ private slots:
         m_modals->messages.clear();
         m_emu->clearLog();
         m_emu->setAnswering(unitAnswers);
+        // The upload writes blocks; only the recall reads the live program.
+        if (!recallAnswered)
+            m_emu->injectFault(CUnitEmulator::Fault::Drop, 1000,
+                               CUnitEmulator::commandWithData(CC::ReadProgBlock, QByteArray(1, 0)));
 
         RecordingObserver obs;
         const Registered registered_obs(&obs);
@@ -1035,6 +1049,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ended() && !m_window->isBusy(), Timeout);
         LiveSystem::settle();
         m_emu->setAnswering(true);
+        m_emu->clearFaults();
 
         QCOMPARE(statusText(), status);
         if (message.isEmpty()) {
@@ -1046,7 +1061,9 @@ private slots:
         }
         disconnect(texts);
         if (open) {
-            QCOMPARE(m_emu->requestCount(CC::RecallProg), message.isEmpty() ? 1 : 0);
+            QCOMPARE(m_emu->requestCount(CC::RecallProg), recalls);
+            if (!recallAnswered)
+                QCOMPARE(m_emu->requestCount(CC::WriteProgBlock), 26);
             QCOMPARE(device()->outGain(0) == 44, message.isEmpty());
             // "Finished." comes once, when the panel shows the file's value.
             QList<int> shownAtFinished;

@@ -26,7 +26,7 @@ CMainWindow::~CMainWindow() = default;
 bool CMainWindow::isBusy() const
 {
     return widget->isInputBlocked() || g_pSystem->m_pSearcher->isSearching()
-           || widget->widgetButtons->isTransferPending();
+           || widget->widgetButtons->isStepQueued();
 }
 
 void CMainWindow::stop()

@@ -20,8 +20,8 @@ public:
 
     static constexpr int TickMs = 150;
 
-    // True while a device search or a job blocks the page, or an Open or
-    // Save of the toolbar has a step still to come.
+    // True while a device search or a job blocks the page, or the step
+    // that follows an online Open or Save waits in the queue.
     bool isBusy() const;
 
     // A stop signal: the window closes as when the user closes it, once the

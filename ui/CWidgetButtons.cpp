@@ -76,8 +76,6 @@ CWidgetButtons::~CWidgetButtons()
 QMenu *CWidgetButtons::fileMenu() const { return m_pFileMenu; }
 QMenu *CWidgetButtons::deviceMenu() const { return m_pDeviceMenu; }
 
-bool CWidgetButtons::isTransferPending() const { return m_transfer != Transfer::None || m_recalling; }
-
 void CWidgetButtons::onRefresh(int cmd, int arg1, int arg2)
 {
     IDEVICE *dev = device();
@@ -147,11 +145,13 @@ void CWidgetButtons::transferEnded(int cmd, bool ok)
     // Online: the job has ended. The recall (or the message) follows once
     // the device has finished with this job's end, so that a recall's own
     // job blocks input from its start to its end.
+    m_stepQueued = true;
     QMetaObject::invokeMethod(this, [this, ok]() { finishTransfer(ok); }, Qt::QueuedConnection);
 }
 
 void CWidgetButtons::finishTransfer(bool ok)
 {
+    m_stepQueued = false;
     const Transfer done = m_transfer;
     m_transfer = Transfer::None;
     m_transferEnded = false;

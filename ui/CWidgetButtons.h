@@ -27,9 +27,9 @@ public:
     QMenu *fileMenu() const;
     QMenu *deviceMenu() const;
 
-    // True from the start of an Open or Save until its last step (for an
-    // online Open, the recall that follows) has ended.
-    bool isTransferPending() const;
+    // True between the end of an online Open's or Save's job and the step
+    // that follows it (for an Open, the recall), which waits in the queue.
+    bool isStepQueued() const { return m_stepQueued; }
 
     static const char *const ManualName;
 
@@ -78,4 +78,5 @@ private:
     bool m_transferEnded = false;
     // The recall of an online Open runs; its end ends the Open.
     bool m_recalling = false;
+    bool m_stepQueued = false;
 };

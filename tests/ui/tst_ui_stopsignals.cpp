@@ -36,14 +36,19 @@ bool lineExclusive(const QString &device)
     return on;
 }
 
-// The application (app_holder) on the unit's line, offscreen.
-void startApp(QProcess &app, const CUnitEmulator &unit, const QStringList &more)
+void startOffscreen(QProcess &app, const QString &program, const QStringList &args)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     app.setProcessEnvironment(env);
-    app.start(QStringLiteral(APP_HOLDER_PATH),
-              QStringList{CSerialPortLock::lockDir(), unit.devicePath()} + more);
+    app.start(program, args);
+}
+
+// The application (app_holder) on the unit's line.
+void startApp(QProcess &app, const CUnitEmulator &unit, const QStringList &more)
+{
+    startOffscreen(app, QStringLiteral(APP_HOLDER_PATH),
+                   QStringList{CSerialPortLock::lockDir(), unit.devicePath()} + more);
 }
 
 // Ended as a closed window ends it: exit status 0, the unit disconnected,
@@ -175,10 +180,7 @@ void TestUiStopSignals::stopSignalDuringJob()
 void TestUiStopSignals::shippedApplicationCatchesStopSignals()
 {
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(APPLICATION_PATH), QStringList());
+    startOffscreen(app, QStringLiteral(APPLICATION_PATH), QStringList());
     QVERIFY(app.waitForStarted(Timeout));
     const quint64 stops = bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP);
     QTRY_COMPARE_WITH_TIMEOUT(caughtSignals(app.processId()) & stops, stops, Timeout);

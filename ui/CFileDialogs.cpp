@@ -2,7 +2,6 @@
 
 #include "CStopSignals.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>

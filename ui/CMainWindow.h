@@ -28,7 +28,6 @@ public:
     // work that runs has ended. Every dialog open meanwhile is dismissed,
     // those that the work's end opens included.
     void stop();
-    bool isStopping() const { return m_stopping; }
 
 protected:
     void timerEvent(QTimerEvent *event) override;

@@ -8,9 +8,9 @@
 // closed; then it runs until it is ended.
 // With --during it raises the signal itself as the job given starts (and
 // prints "raised"): connect; refresh or writeprog (program 1 to a file) in
-// the program manager;
-// save, open or recall (the second step of an open) from the File menu.
-// The file given is the one the file dialogs answer with.
+// the program manager; save, open or recall (the second step of an open)
+// from the File menu. The file given is the one the file dialogs answer
+// with.
 #include "CDialogProg.h"
 #include "CFileDialogs.h"
 #include "CMainWindow.h"

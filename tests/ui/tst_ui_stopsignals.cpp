@@ -51,13 +51,20 @@ void startApp(QProcess &app, const CUnitEmulator &unit, const QStringList &more)
                    QStringList{CSerialPortLock::lockDir(), unit.devicePath()} + more);
 }
 
-// Ended as a closed window ends it: exit status 0, the unit disconnected,
-// the lock file gone, the line out of exclusive mode and free to open.
-void checkEndedAsClosing(QProcess &app, CUnitEmulator &unit, const QString &lockFile)
+void checkExitedCleanly(QProcess &app)
 {
     QVERIFY2(app.waitForFinished(Timeout), "still running");
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 0);
+}
+
+// Ended as a closed window ends it: exit status 0, the unit disconnected,
+// the lock file gone, the line out of exclusive mode and free to open.
+void checkEndedAsClosing(QProcess &app, CUnitEmulator &unit, const QString &lockFile)
+{
+    checkExitedCleanly(app);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(unit.requestCount(CC::Disconnect) >= 1);
     QVERIFY(!unit.isConnected());
     QVERIFY(!QFile::exists(lockFile));
@@ -185,9 +192,7 @@ void TestUiStopSignals::shippedApplicationCatchesStopSignals()
     const quint64 stops = bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP);
     QTRY_COMPARE_WITH_TIMEOUT(caughtSignals(app.processId()) & stops, stops, Timeout);
     QCOMPARE(::kill(pid_t(app.processId()), SIGTERM), 0);
-    QVERIFY2(app.waitForFinished(Timeout), "still running");
-    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(app.exitCode(), 0);
+    checkExitedCleanly(app);
 }
 
 QTEST_GUILESS_MAIN(TestUiStopSignals)

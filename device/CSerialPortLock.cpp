@@ -38,31 +38,38 @@ Registry &registry()
 // takes none.
 enum class Owner { None, Stale, Live, Ours, NotAFile };
 
-// The PID written in a lock file: ten ASCII characters and a newline as a
-// rule, a native int from older programs; 0 when it holds no usable PID.
+// The PID written in a lock file, read as the common tools read it: blanks
+// skipped, then the decimal digits, whatever follows them ignored (a
+// newline, padding, a program and host name, a C string's terminator).
+// A file of exactly four bytes that is not a bare ASCII PID holds a native
+// int, as older programs wrote it. 0 when it holds no usable PID.
 pid_t parsePid(const char *buf, ssize_t n)
 {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     ssize_t i = 0;
-    while (i < n && (buf[i] == ' ' || buf[i] == '\t'))
+    while (i < n && blank(buf[i]))
         ++i;
-    long pid = 0;
+    long long pid = 0;
     ssize_t digits = 0;
-    while (i < n && buf[i] >= '0' && buf[i] <= '9' && digits < 10) {
-        pid = pid * 10 + (buf[i] - '0');
+    // More digits than any PID has: no process can own it.
+    constexpr long long tooLarge = 1LL << 31;
+    while (i < n && buf[i] >= '0' && buf[i] <= '9') {
+        if (pid < tooLarge)
+            pid = pid * 10 + (buf[i] - '0');
         ++i;
         ++digits;
     }
-    bool ascii = digits > 0;
-    for (; ascii && i < n; ++i)
-        ascii = buf[i] == '\n' || buf[i] == '\r' || buf[i] == ' ' || buf[i] == '\t';
-    if (ascii)
-        return pid_t(pid) > 0 ? pid_t(pid) : 0;
-    if (n == ssize_t(sizeof(int))) {
+    bool bare = digits > 0;
+    for (ssize_t j = i; bare && j < n; ++j)
+        bare = blank(buf[j]);
+    if (n == ssize_t(sizeof(int)) && !bare) {
         int binary;
         std::memcpy(&binary, buf, sizeof binary);
         return pid_t(binary > 0 ? binary : 0);
     }
-    return 0;
+    if (digits == 0 || pid >= tooLarge)
+        return 0;
+    return pid_t(pid);
 }
 
 // Most of a lock file that is read: a PID and a newline, with room to

@@ -19,12 +19,18 @@ CDialogInput::CDialogInput(QWidget *parent)
     btnCancel = findChild<QPushButton *>(QStringLiteral("btnCancel"));
     edtProgName = findChild<QLineEdit *>(QStringLiteral("edtProgName"));
 
-    if (btnOk)
+    if (btnOk) {
         connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+        // Enter in the name field is OK.
+        btnOk->setDefault(true);
+    }
     if (btnCancel)
         connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    if (edtProgName)
+    if (edtProgName) {
         connect(edtProgName, &QLineEdit::textEdited, this, &CDialogInput::onProgNameEdited);
+        // The name is typed at once: the cursor starts in its field.
+        edtProgName->setFocus();
+    }
 }
 
 CDialogInput::~CDialogInput() = default;
@@ -33,8 +39,11 @@ QString CDialogInput::programName() const { return edtProgName ? edtProgName->te
 
 void CDialogInput::setProgramName(const QString &text)
 {
-    if (edtProgName)
-        edtProgName->setText(text);
+    if (!edtProgName)
+        return;
+    edtProgName->setText(text);
+    // A stored name fills the field: typing replaces it.
+    edtProgName->selectAll();
 }
 
 void CDialogInput::nameBytes(const QString &text, char *out)

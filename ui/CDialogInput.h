@@ -7,8 +7,10 @@ class QLineEdit;
 class QPushButton;
 
 // Asks for a program name of at most 16 characters: a 236 x 99 dialog
-// built from ":/forms/DialogInput.ui". Fill edtProgName before exec(),
-// read programName() after it returned Accepted.
+// built from ":/forms/DialogInput.ui". It opens with the cursor in the
+// name field. Fill it before exec() (setProgramName leaves the text
+// selected, so that typing replaces it), read programName() after exec()
+// returned Accepted.
 class CDialogInput : public QDialog
 {
     Q_OBJECT

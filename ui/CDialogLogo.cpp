@@ -10,6 +10,10 @@ static_assert(Ui_DialogLogo::TextLength == Limits::DeviceTextLength, "logo field
 CDialogLogo::CDialogLogo(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
+    // The logo line is typed at once: the cursor starts in its field, and
+    // Enter there is OK (the button next to it in the tab order is Cancel).
+    edtLogo->setFocus();
+    btnOk->setDefault(true);
 }
 
 CDialogLogo::~CDialogLogo() = default;

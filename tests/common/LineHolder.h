@@ -17,7 +17,8 @@
 // the line open with settings of its own (9600 baud, canonical, echo) and
 // keeps others out with the exclusive mode, a lock file or flock. A stale
 // lock file is one whose owner is gone; then, as with Open, the line is
-// only open with those settings and not held at all.
+// only open with those settings and not held at all. A lock file holds the
+// PID in the common form unless the holder is given the file's text.
 struct LineHolder
 {
     enum Kind { Exclusive, LockFile, BinaryLockFile, Flock, StaleLockFile, Open };
@@ -36,7 +37,8 @@ struct LineHolder
     // A PID that no process can have (above the kernel's limit).
     static long deadPid() { return 99999999; }
 
-    LineHolder(Kind k, const QString &path) : kind(k), device(path)
+    LineHolder(Kind k, const QString &path, const QByteArray &lockText = QByteArray())
+        : kind(k), device(path)
     {
         fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (fd < 0)
@@ -72,6 +74,8 @@ struct LineHolder
         case Open:
             break;
         }
+        if (!lockText.isEmpty() && (kind == LockFile || kind == StaleLockFile))
+            lockBytes = lockText;
         if (!lockBytes.isEmpty()) {
             QFile f(lockFile);
             if (f.open(QIODevice::WriteOnly))

@@ -144,6 +144,13 @@ void typeText(QLineEdit *edit, const QString &text)
     }
 }
 
+// Keys as the window system delivers them: to whatever has the focus.
+void typeAtOnce(QWindow *window, const QString &text)
+{
+    for (QChar c : text)
+        QTest::keyClick(window, char(c.unicode()));
+}
+
 // The modal watcher, and a program-name dialog gets the next prepared
 // answer (cancelled when there is none).
 class Modals : public ModalWatcher
@@ -154,6 +161,9 @@ public:
         bool accept;
         bool edit;
         QString text;
+        // Typed as a user does at once: keys to the dialog's window, no
+        // click into the field, then Enter.
+        bool atOnce = false;
     };
 
     QList<NameAnswer> names;
@@ -167,6 +177,16 @@ protected:
             return false;
         prefills.append(input->programName());
         const NameAnswer a = names.isEmpty() ? NameAnswer{false, false, QString()} : names.takeFirst();
+        if (a.atOnce) {
+            if (!QTest::qWaitForWindowActive(input))
+                return false;
+            typeAtOnce(input->windowHandle(), a.text);
+            QTest::keyClick(input->windowHandle(), Qt::Key_Return);
+            // Enter ends the dialog only where OK is the default button.
+            if (input->isVisible())
+                input->btnCancel->click();
+            return true;
+        }
         if (a.edit) {
             input->edtProgName->clear();
             typeText(input->edtProgName, a.text);
@@ -555,6 +575,29 @@ private slots:
         QCOMPARE(log.texts.at(1), qMakePair(int(CC::SetProductName), blanks(20)));
         QCOMPARE(log.texts.at(2), qMakePair(int(CC::SetLogoText), padded("Hello", 20)));
         QCOMPARE(log.texts.at(3), qMakePair(int(CC::SetProductName), padded("Model  ", 20)));
+    }
+
+    // The cursor starts in the logo line: typed at once, with no click,
+    // and Enter sends it as OK does.
+    void logoTypedAtOnce()
+    {
+        CallLog log;
+        const SwapDevice swap(&log);
+        CDialogLogo dialog(m_host.get());
+        bool stillOpen = false;
+        QTimer::singleShot(0, &dialog, [&]() {
+            if (QTest::qWaitForWindowActive(&dialog)) {
+                typeAtOnce(dialog.windowHandle(), QStringLiteral("Front"));
+                QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+            }
+            stillOpen = dialog.isVisible();
+            dialog.close();
+        });
+        dialog.exec();
+        QVERIFY(stillOpen);
+        QCOMPARE(dialog.edtLogo->text(), QStringLiteral("Front"));
+        QCOMPARE(log.texts, (QList<QPair<int, QByteArray>>{{CC::SetLogoText, padded("Front", 20)},
+                                                           {CC::SetProductName, blanks(20)}}));
     }
 
     void logoOnline()
@@ -958,23 +1001,29 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("prefill");
         QTest::addColumn<QByteArray>("after");    // empty: program free
+        QTest::addColumn<bool>("atOnce");         // typed with no click, then Enter
         QTest::newRow("save, empty name") << "save" << QByteArray() << true << true << QString() << QString()
-                                          << QByteArray("    Untitled    ");
+                                          << QByteArray("    Untitled    ") << false;
         QTest::newRow("save, typed") << "save" << QByteArray() << true << true << "Stage Left" << QString()
-                                     << name16("Stage Left");
+                                     << name16("Stage Left") << false;
         QTest::newRow("save over a program in use") << "save" << name16("Old") << true << true << "New"
-                                                    << QString() << name16("New");
+                                                    << QString() << name16("New") << false;
         QTest::newRow("save cancelled") << "save" << QByteArray() << false << true << "Never" << QString()
-                                        << QByteArray();
+                                        << QByteArray() << false;
         QTest::newRow("rename to empty") << "rename" << name16("Old") << true << true << QString()
-                                         << "Old             " << blanks(16);
+                                         << "Old             " << blanks(16) << false;
         QTest::newRow("rename, accent") << "rename" << name16("Old") << true << true
                                         << QStringLiteral("Fresh \u00e9") << "Old             "
-                                        << name16("Fresh");
+                                        << name16("Fresh") << false;
         QTest::newRow("rename, unchanged") << "rename" << name16("Main Hall") << true << false << QString()
-                                           << "Main Hall       " << name16("Main Hall");
+                                           << "Main Hall       " << name16("Main Hall") << false;
         QTest::newRow("rename, cancelled") << "rename" << name16("Old") << false << true << "Other"
-                                           << "Old             " << name16("Old");
+                                           << "Old             " << name16("Old") << false;
+        QTest::newRow("save, typed at once") << "save" << QByteArray() << true << false << "Stage Left"
+                                             << QString() << name16("Stage Left") << true;
+        QTest::newRow("rename, typed at once over the stored name")
+            << "rename" << name16("Old") << true << false << "New Name" << "Old             "
+            << name16("New Name") << true;
     }
 
     void progNameDialog()
@@ -986,13 +1035,14 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, prefill);
         QFETCH(QByteArray, after);
+        QFETCH(bool, atOnce);
         if (!before.isEmpty())
             storeOffline(6, before);
         CDialogProg dialog(m_host.get());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         clickCell(dialog.progTable, 5);
-        m_modals->names.append({accept, edit, typed});
+        m_modals->names.append({accept, edit, typed, atOnce});
         QTest::mouseClick(action == QLatin1String("save") ? dialog.btnSave : dialog.btnRename, Qt::LeftButton);
         QCOMPARE(m_modals->prefills, QStringList{prefill});
         QCOMPARE(device()->isProgUsed(6), !after.isEmpty());

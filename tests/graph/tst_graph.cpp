@@ -444,6 +444,12 @@ private slots:
     {
         QFETCH(QString, change);
         connectUnit();
+        // The copy's source is set first: its band notification would
+        // forget every output's pair of that band itself.
+        if (change == "copy") {
+            device()->setOutEQFreq(1, 0, 120);
+            settle();
+        }
         const QList<QPoint> there{QPoint(343, 30)};
         drag(m_graph->bandPoint(0), there);
         QCOMPARE(tick(), 1);
@@ -453,8 +459,6 @@ private slots:
         } else if (change == "freq") {
             device()->setOutEQFreq(0, 0, 100);
         } else if (change == "copy") {
-            device()->setOutEQFreq(1, 0, 120);
-            settle();
             device()->copyOutChannel(1, 0);
         } else if (change == "q") {
             device()->setOutEQQ(0, 0, 40);

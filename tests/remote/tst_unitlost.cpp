@@ -45,23 +45,28 @@ void TestUnitLost::unansweredInARow_data()
     // answered.
     QTest::addColumn<QString>("messages");
     QTest::addColumn<bool>("lost");
-    QTest::newRow("one parameter message") << "P" << false;
-    QTest::newRow("one level request") << "L" << false;
-    QTest::newRow("two level requests") << "LL" << false;
-    QTest::newRow("three level requests") << "LLL" << true;
-    QTest::newRow("answer between") << "LLlLL" << false;
-    QTest::newRow("parameter answered between") << "LLpLL" << false;
-    QTest::newRow("parameter messages and level requests") << "PLP" << true;
-    QTest::newRow("answered, then three level requests") << "lpLLL" << true;
-    QTest::newRow("three graph points") << "GGG" << true;
-    QTest::newRow("graph point between level requests") << "LGL" << true;
-    QTest::newRow("graph point answered between") << "LLgLL" << false;
+    // A long job (a program transfer) holds the level poll off meanwhile.
+    QTest::addColumn<bool>("jobHoldsPoll");
+    QTest::newRow("one parameter message") << "P" << false << false;
+    QTest::newRow("one level request") << "L" << false << false;
+    QTest::newRow("two level requests") << "LL" << false << false;
+    QTest::newRow("three level requests") << "LLL" << true << false;
+    QTest::newRow("answer between") << "LLlLL" << false << false;
+    QTest::newRow("parameter answered between") << "LLpLL" << false << false;
+    QTest::newRow("parameter messages and level requests") << "PLP" << true << false;
+    QTest::newRow("answered, then three level requests") << "lpLLL" << true << false;
+    QTest::newRow("three graph points") << "GGG" << true << false;
+    QTest::newRow("graph point between level requests") << "LGL" << true << false;
+    QTest::newRow("graph point answered between") << "LLgLL" << false << false;
+    QTest::newRow("three parameter messages during a job") << "PPP" << false << true;
+    QTest::newRow("three graph points during a job") << "GGG" << false << true;
 }
 
 void TestUnitLost::unansweredInARow()
 {
     QFETCH(QString, messages);
     QFETCH(bool, lost);
+    QFETCH(bool, jobHoldsPoll);
 
     RemoteRig rig;
     // Answers arrive within the full waits; only unanswered ones run out.
@@ -74,6 +79,8 @@ void TestUnitLost::unansweredInARow()
     QVERIFY(rig.settle());
     rig.clearLogs();
     const int gainBefore = rig.dev.outGain(1);
+    if (jobHoldsPoll)
+        rig.dev.setLevelPollEnabled(0);
 
     int gain = 40;
     int unanswered = 0;
@@ -98,7 +105,7 @@ void TestUnitLost::unansweredInARow()
     QVERIFY(rig.obs.enables.isEmpty());
     if (!lost) {
         QVERIFY(rig.dev.isConnected());
-        QVERIFY(rig.dev.isLevelPollEnabled());
+        QCOMPARE(rig.dev.isLevelPollEnabled(), !jobHoldsPoll);
         QCOMPARE(countOf(rig.obs.calls, CC::Disconnect), 0);
         QVERIFY(rig.status.texts.isEmpty());
         return;

@@ -431,15 +431,34 @@ struct LockDirKept
     ~LockDirKept() { CSerialPortLock::setLockDir(saved); }
 };
 
+// A lock file's text for the PID given, in the forms other programs write
+// it: row name and text.
+QList<QPair<QByteArray, QByteArray>> lockForms(long pid)
+{
+    const QByteArray number = QByteArray::number(qlonglong(pid));
+    const QByteArray ten = number.rightJustified(10, ' ');
+    return {
+        {"minicom's form", ten + " minicom root\n"},
+        {"QLockFile's form", number + "\nsome-tool\nsomehost\n"},
+        {"C string with its terminator", ten + "\n" + QByteArray(1, '\0')},
+        {"padded to 200 bytes", LineHolder::asciiPid(pid).leftJustified(200, ' ')},
+        {"leading blanks and a second line", "   " + number + "\nsecond line\n"},
+    };
+}
+
 } // namespace
 
 void TestSerialPort::heldLineIsRefused_data()
 {
     QTest::addColumn<LineHolder::Kind>("kind");
-    QTest::newRow("exclusive mode") << LineHolder::Exclusive;
-    QTest::newRow("lock file") << LineHolder::LockFile;
-    QTest::newRow("lock file, binary PID") << LineHolder::BinaryLockFile;
-    QTest::newRow("flock") << LineHolder::Flock;
+    QTest::addColumn<QByteArray>("lockText");   // empty: the common form
+    QTest::newRow("exclusive mode") << LineHolder::Exclusive << QByteArray();
+    QTest::newRow("lock file") << LineHolder::LockFile << QByteArray();
+    QTest::newRow("lock file, binary PID") << LineHolder::BinaryLockFile << QByteArray();
+    QTest::newRow("flock") << LineHolder::Flock << QByteArray();
+    // A live owner's PID, whatever other programs write after it.
+    for (const auto &[name, text] : lockForms(::getppid()))
+        QTest::newRow(("lock file, " + name).constData()) << LineHolder::LockFile << text;
 }
 
 // Another program's line does not open (as root too) and is left exactly
@@ -447,9 +466,11 @@ void TestSerialPort::heldLineIsRefused_data()
 void TestSerialPort::heldLineIsRefused()
 {
     QFETCH(LineHolder::Kind, kind);
-    LineHolder holder(kind, m_emu->devicePath());
+    QFETCH(QByteArray, lockText);
+    LineHolder holder(kind, m_emu->devicePath(), lockText);
     QVERIFY(holder.isValid());
     QVERIFY(holder.leftAsItWas());
+    QVERIFY(lockText.isEmpty() || LineHolder::fileBytes(holder.lockFile) == lockText);
 
     CWinSerialPort port;
     port.setPort(3);
@@ -473,8 +494,8 @@ void TestSerialPort::staleLockFileIsTakenOver_data()
     QTest::newRow("owner gone") << LineHolder::asciiPid(LineHolder::deadPid());
     const int dead = int(LineHolder::deadPid());
     QTest::newRow("owner gone, binary PID") << QByteArray(reinterpret_cast<const char *>(&dead), 4);
-    QTest::newRow("owner gone, padded to 200 bytes")
-        << LineHolder::asciiPid(LineHolder::deadPid()).leftJustified(200, ' ');
+    for (const auto &[name, text] : lockForms(LineHolder::deadPid()))
+        QTest::newRow(("owner gone, " + name).constData()) << text;
     QTest::newRow("no PID") << QByteArray("locked\n");
     QTest::newRow("empty") << QByteArray();
     // Left by an earlier run of ours whose PID came round again.
@@ -653,6 +674,35 @@ struct PathState
     }
 };
 
+// Root reads a mode-000 file: for the scope the process acts as the
+// ordinary user "nobody" instead (effective IDs only, so root comes back).
+class ActAsNobody
+{
+public:
+    static constexpr uid_t Nobody = 65534;
+
+    ActAsNobody()
+    {
+        m_ok = ::setegid(Nobody) == 0 && ::seteuid(Nobody) == 0;
+        if (!m_ok)
+            restore();
+    }
+    ~ActAsNobody() { restore(); }
+    ActAsNobody(const ActAsNobody &) = delete;
+    ActAsNobody &operator=(const ActAsNobody &) = delete;
+    bool isActive() const { return m_ok && ::geteuid() == Nobody; }
+
+private:
+    void restore()
+    {
+        (void)!::seteuid(m_uid);
+        (void)!::setegid(m_gid);
+    }
+    uid_t m_uid = ::geteuid();
+    gid_t m_gid = ::getegid();
+    bool m_ok = false;
+};
+
 PathState stateOf(const QString &path)
 {
     struct stat st {};
@@ -685,8 +735,8 @@ void TestSerialPort::lockPathNotAFile_data()
     // however long the file.
     QTest::newRow("live PID padded to 200 bytes") << LockPath::PaddedLiveLock << false << false << true;
     QTest::newRow("live PID padded to 10 MB") << LockPath::HugeFile << false << false << true;
-    // Someone's lock that cannot be read (read as root, it names a live
-    // process): kept out.
+    // Someone's lock that cannot be read (it names a live process): kept
+    // out. Root reads any file, so there the row looks as an ordinary user.
     QTest::newRow("unreadable file") << LockPath::UnreadableFile << false << false << true;
 }
 
@@ -757,6 +807,17 @@ void TestSerialPort::lockPathNotAFile()
         QVERIFY(holder->isValid());
     }
 
+    // The ordinary user may look into the folders and open the line, but
+    // not read the lock file.
+    std::unique_ptr<ActAsNobody> asNobody;
+    if (what == LockPath::UnreadableFile && ::geteuid() == 0) {
+        for (const QString &d : {dir.path(), dir.filePath("lock"), m_emu->devicePath()})
+            QVERIFY(::chmod(QFile::encodeName(d).constData(), d == m_emu->devicePath() ? 0666 : 0755) == 0);
+        asNobody = std::make_unique<ActAsNobody>();
+        QVERIFY2(asNobody->isActive(), "cannot act as an ordinary user");
+        QVERIFY(!QFile(file).open(QIODevice::ReadOnly));
+    }
+
     CWinSerialPort port;
     port.setPort(3);
     bool available = !opens;
@@ -789,6 +850,7 @@ void TestSerialPort::lockPathNotAFile()
         QVERIFY(!QFileInfo(file).exists());
     if (holder)
         QVERIFY(holder->leftAsItWas());
+    asNobody.reset();
     ::chmod(QFile::encodeName(file).constData(), 0644);
 }
 

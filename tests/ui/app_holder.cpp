@@ -9,8 +9,9 @@
 // With --during it raises the signal itself as the job given starts (and
 // prints "raised"): connect; refresh or writeprog (program 1 to a file) in
 // the program manager; save, open or recall (the second step of an open)
-// from the File menu. The file given is the one the file dialogs answer
-// with.
+// from the File menu; or queued: an open, with the signal raised and
+// taken in once the upload has ended and before the recall queued after
+// it has started. The file given is the one the file dialogs answer with.
 #include "CDialogProg.h"
 #include "CFileDialogs.h"
 #include "CMainWindow.h"
@@ -22,6 +23,7 @@
 #include "CWidgetButtons.h"
 #include "CWidgetDevice.h"
 #include "CWidgetStatus.h"
+#include "CommandCode.h"
 #include "IDEVICE.h"
 #include "IDISPWIDGET.h"
 #include "Resources.h"
@@ -30,12 +32,16 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <functional>
+
+namespace CC = CommandCode;
 
 namespace {
 
@@ -51,13 +57,23 @@ struct JobStarts : IDISPWIDGET
     int signal = 0;
     int target = 0;   // 0: not armed
     int starts = 0;
+    // Once, when an upload of the live program from a file ends; this
+    // observer hears it before the toolbar.
+    std::function<void()> onUploadEnd;
 
     void arm(int n)
     {
         target = n;
         starts = 0;
     }
-    void notifyRefresh(int, int, int) override {}
+    void notifyRefresh(int cmd, int arg1, int) override
+    {
+        if (cmd != CC::JobReadProgFromFile || arg1 != 0 || !onUploadEnd)
+            return;
+        std::function<void()> fn;
+        fn.swap(onUploadEnd);
+        fn();
+    }
     void notifyTimeOut() override {}
     void notifyEnable(int enable) override
     {
@@ -97,12 +113,35 @@ int main(int argc, char **argv)
     return CStartUp::runMainWindow([dismiss, during, job, file](CMainWindow &window) {
         CWidgetButtons *bar = window.widget->widgetButtons;
         // The job that runs once connected, the connect message closed.
-        auto runJob = [bar, job]() {
+        CMainWindow *win = &window;
+        auto runJob = [bar, job, win]() {
             QAction *open = bar->fileMenu()->actions().value(0);
             QAction *save = bar->fileMenu()->actions().value(1);
             if (job == QLatin1String("save")) {
                 starts.arm(1);
                 save->trigger();
+            } else if (job == QLatin1String("queued")) {
+                // A watcher of its own takes the signal in at once, as the
+                // application's does when it comes at that moment: the
+                // step queued after the upload is still waiting.
+                auto *watcher = new CStopSignals([win](int) { win->stop(); }, win);
+                auto *notifier = watcher->findChild<QSocketNotifier *>();
+                if (notifier)
+                    notifier->setEnabled(false);
+                starts.onUploadEnd = [bar, notifier]() {
+                    QMetaObject::invokeMethod(
+                        bar,
+                        [bar, notifier]() {
+                            if (!notifier || !bar->isStepQueued())
+                                return;
+                            say("raised");
+                            std::raise(starts.signal);
+                            QEvent activated(QEvent::SockAct);
+                            QCoreApplication::sendEvent(notifier, &activated);
+                        },
+                        Qt::QueuedConnection);
+                };
+                open->trigger();
             } else if (job == QLatin1String("open") || job == QLatin1String("recall")) {
                 starts.arm(job == QLatin1String("open") ? 1 : 2);
                 open->trigger();
@@ -121,7 +160,8 @@ int main(int argc, char **argv)
         const bool closeMessage = dismiss || (during && job != QLatin1String("connect"));
         // An Open reads a program file saved here beforehand; program 1 is
         // in use, so that it can be written.
-        if (job == QLatin1String("open") || job == QLatin1String("recall"))
+        if (job == QLatin1String("open") || job == QLatin1String("recall")
+            || job == QLatin1String("queued"))
             bar->writeProgramFile(file);
         if (job == QLatin1String("writeprog"))
             g_pSystem->m_pDevice->storeProg(1, "Stop test       ");

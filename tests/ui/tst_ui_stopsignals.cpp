@@ -6,6 +6,7 @@
 #include "CWinSerialPort.h"
 #include "CommandCode.h"
 #include "LineHolder.h"
+#include "ValueSets.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -92,6 +93,22 @@ quint64 caughtSignals(qint64 pid)
 
 quint64 bit(int sig) { return quint64(1) << (sig - 1); }
 
+// The program blocks read after the unit recalled the live program and
+// before it was first told to disconnect; -1 when no such recall came.
+int recallBlocksBeforeDisconnect(const CUnitEmulator &unit)
+{
+    int blocks = -1;
+    for (const CUnitEmulator::Request &r : unit.requests()) {
+        if (r.cmd == CC::Disconnect)
+            break;
+        if (r.cmd == CC::RecallProg && r.data.startsWith(char(0)))
+            blocks = 0;
+        else if (r.cmd == CC::ReadProgBlock && blocks >= 0)
+            ++blocks;
+    }
+    return blocks;
+}
+
 } // namespace
 
 class TestUiStopSignals : public QObject
@@ -155,6 +172,8 @@ void TestUiStopSignals::stopSignalDuringJob_data()
     QTest::newRow("File Save, SIGTERM") << "save" << int(SIGTERM) << qint64(416);
     QTest::newRow("File Open, SIGINT") << "open" << int(SIGINT) << qint64(416);
     QTest::newRow("File Open's recall, SIGHUP") << "recall" << int(SIGHUP) << qint64(416);
+    QTest::newRow("File Open, between the upload and the recall, SIGTERM")
+        << "queued" << int(SIGTERM) << qint64(416);
 }
 
 // A stop signal as a job starts: the job runs to its end, whatever box
@@ -180,6 +199,9 @@ void TestUiStopSignals::stopSignalDuringJob()
     QVERIFY(app.readAllStandardOutput().split('\n').contains("raised"));
     if (fileSize >= 0)
         QCOMPARE(QFileInfo(file).size(), fileSize);
+    // An Open ends with its recall, all of it before the Disconnect.
+    if (job == QLatin1String("open") || job == QLatin1String("recall") || job == QLatin1String("queued"))
+        QCOMPARE(recallBlocksBeforeDisconnect(unit), Limits::BlocksPerProgram);
 }
 
 // The application as shipped handles the stop signals from its start, and

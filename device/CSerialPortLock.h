@@ -7,9 +7,9 @@
 // ASCII characters and a newline. Others' files are read as the common
 // tools read them: the PID's digits, whatever follows (a program and host
 // name, padding) ignored, or a binary PID. A lock whose owner is gone is
-// stale and is taken over. Every lock file this
-// process made is removed when its port closes, and at the latest when the
-// process exits. Reading a lock file never waits.
+// stale and is taken over. Every lock file this process made is removed
+// when its port closes, and at the latest when the process exits. Reading
+// a lock file never waits.
 class CSerialPortLock
 {
 public:

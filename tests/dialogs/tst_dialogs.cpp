@@ -144,11 +144,13 @@ void typeText(QLineEdit *edit, const QString &text)
     }
 }
 
-// Keys as the window system delivers them: to whatever has the focus.
+// Keys as the window system delivers them, to whatever has the focus: the
+// text, then Enter.
 void typeAtOnce(QWindow *window, const QString &text)
 {
     for (QChar c : text)
         QTest::keyClick(window, char(c.unicode()));
+    QTest::keyClick(window, Qt::Key_Return);
 }
 
 // The modal watcher, and a program-name dialog gets the next prepared
@@ -181,7 +183,6 @@ protected:
             if (!QTest::qWaitForWindowActive(input))
                 return false;
             typeAtOnce(input->windowHandle(), a.text);
-            QTest::keyClick(input->windowHandle(), Qt::Key_Return);
             // Enter ends the dialog only where OK is the default button.
             if (input->isVisible())
                 input->btnCancel->click();
@@ -586,10 +587,8 @@ private slots:
         CDialogLogo dialog(m_host.get());
         bool stillOpen = false;
         QTimer::singleShot(0, &dialog, [&]() {
-            if (QTest::qWaitForWindowActive(&dialog)) {
+            if (QTest::qWaitForWindowActive(&dialog))
                 typeAtOnce(dialog.windowHandle(), QStringLiteral("Front"));
-                QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
-            }
             stillOpen = dialog.isVisible();
             dialog.close();
         });

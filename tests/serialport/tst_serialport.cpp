@@ -811,8 +811,9 @@ void TestSerialPort::lockPathNotAFile()
     // not read the lock file.
     std::unique_ptr<ActAsNobody> asNobody;
     if (what == LockPath::UnreadableFile && ::geteuid() == 0) {
-        for (const QString &d : {dir.path(), dir.filePath("lock"), m_emu->devicePath()})
-            QVERIFY(::chmod(QFile::encodeName(d).constData(), d == m_emu->devicePath() ? 0666 : 0755) == 0);
+        for (const QString &d : {dir.path(), dir.filePath("lock")})
+            QVERIFY(::chmod(QFile::encodeName(d).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(m_emu->devicePath()).constData(), 0666) == 0);
         asNobody = std::make_unique<ActAsNobody>();
         QVERIFY2(asNobody->isActive(), "cannot act as an ordinary user");
         QVERIFY(!QFile(file).open(QIODevice::ReadOnly));

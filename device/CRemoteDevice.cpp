@@ -395,6 +395,8 @@ void CRemoteDevice::sendOutEQPoint(int ch, int band, int f, int gain, int)
 
 void CRemoteDevice::setConnected(int on)
 {
+    // A new connect, or none: the list in the image is not the unit's.
+    m_listRead = false;
     setLevelPollEnabled(0);
     notifyEnable(0);
     if (on > 0) {
@@ -485,6 +487,8 @@ void CRemoteDevice::deleteProg(int prog)
     statusForProg("Delete Program %1. Please wait......", prog);
     send(build(CC::DeleteProg, {prog}, 0, 100, 2, true));
 }
+
+bool CRemoteDevice::isProgListRead() { return m_listRead; }
 
 void CRemoteDevice::refreshProgList()
 {
@@ -860,6 +864,7 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
 
     case CC::JobRefreshProgList:
         // A name or mark that did not arrive leaves the list incomplete.
+        m_listRead = !o.failed && !m_listReadMissed && isConnected();
         status(o.failed || m_listReadMissed ? QStringLiteral("Refresh Program List Failed!")
                                             : QStringLiteral("Refresh Program List Finished"));
         m_listReadMissed = false;
@@ -963,6 +968,7 @@ void CRemoteDevice::noteAnswer(const ProtocolOutcome &o, bool isJobHead)
 void CRemoteDevice::unitLost()
 {
     m_unanswered = 0;
+    m_listRead = false;
     m_pModel->setConnected(0);
     setLevelPollEnabled(0);
     notifyRefresh(CC::Disconnect, 0, 0);

@@ -116,6 +116,7 @@ public:
     void recallProg(int prog) override;
     void deleteProg(int prog) override;
     void refreshProgList() override;
+    bool isProgListRead() override;
     void recallPreset(int preset, int link, int monoSum) override;
 
     bool openProgFile(const wchar_t *path, int write) override;
@@ -196,6 +197,8 @@ private:
     bool m_haveInputBefore = false;
     // A program-list read that did not arrive: the refresh is incomplete.
     bool m_listReadMissed = false;
+    // The program list has been read from the unit since the last connect.
+    bool m_listRead = false;
     int m_inLinkBefore = 0;
     int m_inGainBBefore = 0;
     // Level requests and parameter messages unanswered since the unit last

@@ -103,6 +103,9 @@ public:
     virtual void recallProg(int prog) = 0;
     virtual void deleteProg(int prog) = 0;
     virtual void refreshProgList() = 0;
+    // Whether the program list shown is the unit's: read from it since the
+    // last connect. The image's own list always is.
+    virtual bool isProgListRead() { return true; }
     virtual void recallPreset(int preset, int link, int monoSum) = 0;
 
     // Program files

@@ -55,8 +55,21 @@ CDialogLock::CDialogLock(QWidget *parent)
             edit->setEchoMode(QLineEdit::Password);
     }
 
-    if (btnOk)
+    // The password is typed at once: the cursor starts in the first field,
+    // Tab goes on to the second and then to the buttons, and Enter in
+    // either field is Ok.
+    if (edtPasswd1 && edtPasswd2 && btnOk && btnCancel) {
+        setTabOrder(edtPasswd1, edtPasswd2);
+        setTabOrder(edtPasswd2, btnOk);
+        setTabOrder(btnOk, btnCancel);
+    }
+    if (edtPasswd1)
+        edtPasswd1->setFocus();
+
+    if (btnOk) {
         connect(btnOk, &QPushButton::clicked, this, &CDialogLock::onBtnOkClicked);
+        btnOk->setDefault(true);
+    }
     if (btnCancel)
         connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     for (int type = 1; type <= 4; ++type) {

@@ -10,8 +10,12 @@ static_assert(Ui_DialogLogo::TextLength == Limits::DeviceTextLength, "logo field
 CDialogLogo::CDialogLogo(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
-    // The logo line is typed at once: the cursor starts in its field, and
-    // Enter there is OK (the button next to it in the tab order is Cancel).
+    // The logo line is typed at once: the cursor starts in its field, Tab
+    // goes on to the product name, then to OK and Cancel (the widgets were
+    // made in another order), and Enter in either field is OK.
+    setTabOrder(edtLogo, edtName);
+    setTabOrder(edtName, btnOk);
+    setTabOrder(btnOk, btnCancel);
     edtLogo->setFocus();
     btnOk->setDefault(true);
 }

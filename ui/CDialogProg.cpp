@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -107,8 +108,19 @@ CDialogProg::CDialogProg(QWidget *parent)
         progTable->setItem(row, ColumnName, new QTableWidgetItem(QString()));
     }
     progTable->selectRow(m_currentProg - 1);
+    // Tab leaves the list for the buttons; moving through its cells would
+    // move the highlight, and with it the program the buttons act on.
+    progTable->setTabKeyNavigation(false);
+    progTable->installEventFilter(this);
 
     connect(progTable, &QTableWidget::cellClicked, this, &CDialogProg::onCellClicked);
+    // The arrow keys, Home, End and the page keys choose a row as a click
+    // does; the dialog's own selection (a refresh, a job's walk) does not.
+    connect(progTable, &QTableWidget::currentCellChanged, this,
+            [this](int row, int) {
+                if (!m_selecting && isUserProgram(row + 1))
+                    onCellClicked(row, ColumnId);
+            });
 
     connect(btnRefresh, &QPushButton::clicked, this, &CDialogProg::onRefreshProg);
     connect(btnSave, &QPushButton::clicked, this, &CDialogProg::onSaveProg);
@@ -134,6 +146,10 @@ CDialogProg::CDialogProg(QWidget *parent)
     device()->addDispWidget(this);
     updateButtons();
     refreshProgTable();
+    // Connected, the list shown must be the unit's: read it unless that was
+    // done since the connect.
+    if (device()->isConnected() > 0 && !device()->isProgListRead())
+        onRefreshProg();
 }
 
 CDialogProg::~CDialogProg()
@@ -151,6 +167,22 @@ void CDialogProg::done(int result)
     if (m_fileOperation)
         return;
     QDialog::done(result);
+}
+
+// Whole rows are chosen, so Home and End move between rows, not cells.
+bool CDialogProg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (progTable && watched == progTable && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End)
+            && key->modifiers() == Qt::NoModifier) {
+            const int row = key->key() == Qt::Key_Home ? 0 : progTable->rowCount() - 1;
+            progTable->setCurrentCell(row, qMax(progTable->currentColumn(), 0));
+            progTable->scrollToItem(progTable->item(row, ColumnId));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDialogProg::onRefresh(int cmd, int arg1, int)
@@ -227,8 +259,11 @@ void CDialogProg::refreshProgTable()
         progTable->item(prog - 1, ColumnFlag)->setText(used ? QStringLiteral("YES") : QString());
         progTable->item(prog - 1, ColumnName)->setText(CDialogInput::nameText(name));
     }
-    if (isUserProgram(m_currentProg))
+    if (isUserProgram(m_currentProg)) {
+        m_selecting = true;
         progTable->selectRow(m_currentProg - 1);
+        m_selecting = false;
+    }
 }
 
 void CDialogProg::updateButtons()

@@ -60,6 +60,8 @@ public:
     QCheckBox *ckLink;
 
     void done(int result) override;
+    // Home and End in the list go to the first and the last program.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Input blocked (0) and given back (1) around every job of the device.
     void notifyEnable(int enable) override;
 
@@ -110,6 +112,7 @@ private:
     bool m_fileOperation = false;
     bool m_jobRunning = false;
     bool m_keepView = false;
+    bool m_selecting = false;
     int m_keptProg = 1;
     QPoint m_keptScroll;
 };

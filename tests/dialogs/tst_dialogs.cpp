@@ -23,6 +23,7 @@
 #include "Resources.h"
 #include "StatusLog.h"
 #include "TestFiles.h"
+#include "TypedKeys.h"
 #include "ValueSets.h"
 
 #include <QCheckBox>
@@ -144,15 +145,6 @@ void typeText(QLineEdit *edit, const QString &text)
     }
 }
 
-// Keys as the window system delivers them, to whatever has the focus: the
-// text, then Enter.
-void typeAtOnce(QWindow *window, const QString &text)
-{
-    for (QChar c : text)
-        QTest::keyClick(window, char(c.unicode()));
-    QTest::keyClick(window, Qt::Key_Return);
-}
-
 // The modal watcher, and a program-name dialog gets the next prepared
 // answer (cancelled when there is none).
 class Modals : public ModalWatcher
@@ -182,7 +174,7 @@ protected:
         if (a.atOnce) {
             if (!QTest::qWaitForWindowActive(input))
                 return false;
-            typeAtOnce(input->windowHandle(), a.text);
+            typeKeys(input->windowHandle(), a.text + QLatin1Char('\n'));
             // Enter ends the dialog only where OK is the default button.
             if (input->isVisible())
                 input->btnCancel->click();
@@ -203,6 +195,17 @@ void clickCell(QTableWidget *table, int row)
     table->scrollToItem(item);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
                       table->visualItemRect(item).center());
+}
+
+// Shows the manager opened while connected and waits until it has read the
+// unit's program list.
+bool shownOnline(CDialogProg &dialog)
+{
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        return false;
+    settle();
+    return true;
 }
 
 int selectedRow(QTableWidget *table)
@@ -578,25 +581,47 @@ private slots:
         QCOMPARE(log.texts.at(3), qMakePair(int(CC::SetProductName), padded("Model  ", 20)));
     }
 
-    // The cursor starts in the logo line: typed at once, with no click,
-    // and Enter sends it as OK does.
+    void logoTypedAtOnce_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("logo");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("logo line, Enter") << "Front\n" << "Front" << QString();
+        QTest::newRow("logo line, Tab, product name, Enter")
+            << "Front of House\tDSP 2 Way\n" << "Front of House" << "DSP 2 Way";
+        QTest::newRow("Tab to the product name only") << "\tModel X\n" << QString() << "Model X";
+    }
+
+    // The cursor starts in the logo line and Tab goes on to the product
+    // name: typed with no click, Enter sends both as OK does, and the
+    // dialog stays open.
     void logoTypedAtOnce()
     {
-        CallLog log;
-        const SwapDevice swap(&log);
+        QFETCH(QString, keys);
+        QFETCH(QString, logo);
+        QFETCH(QString, name);
+        connectUnit();
         CDialogLogo dialog(m_host.get());
         bool stillOpen = false;
         QTimer::singleShot(0, &dialog, [&]() {
             if (QTest::qWaitForWindowActive(&dialog))
-                typeAtOnce(dialog.windowHandle(), QStringLiteral("Front"));
+                typeKeys(dialog.windowHandle(), keys);
             stillOpen = dialog.isVisible();
             dialog.close();
         });
         dialog.exec();
         QVERIFY(stillOpen);
-        QCOMPARE(dialog.edtLogo->text(), QStringLiteral("Front"));
-        QCOMPARE(log.texts, (QList<QPair<int, QByteArray>>{{CC::SetLogoText, padded("Front", 20)},
-                                                           {CC::SetProductName, blanks(20)}}));
+        QCOMPARE(dialog.edtLogo->text(), logo);
+        QCOMPARE(dialog.edtName->text(), name);
+        QVERIFY(m_emu->waitForRequests(1, Timeout, CC::SetProductName));
+        settle();
+        QList<int> order;
+        for (const CUnitEmulator::Request &r : m_emu->requests())
+            if (r.cmd == CC::SetLogoText || r.cmd == CC::SetProductName)
+                order.append(r.cmd);
+        QCOMPARE(order, (QList<int>{CC::SetLogoText, CC::SetProductName}));
+        QCOMPARE(m_emu->text(CC::SetLogoText), padded(logo.toLatin1(), 20));
+        QCOMPARE(m_emu->text(CC::SetProductName), padded(name.toLatin1(), 20));
     }
 
     void logoOnline()
@@ -926,25 +951,32 @@ private slots:
         QCOMPARE(log.presets, QList<QList<int>>{numbers(recall)});
     }
 
-    // Selecting with the keyboard moves the highlight only; the next
-    // notification moves it back to the program the buttons act on.
+    // A row chosen with the keys is chosen as a click chooses it: the
+    // buttons follow it, a notification leaves the highlight where the user
+    // put it, and Tab leaves the list without moving it.
     void progKeyboardSelection()
     {
         storeOffline(3, "Three");
         CDialogProg dialog(m_host.get());
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        clickCell(dialog.progTable, 2);
-        QCOMPARE(dialog.currentProg(), 3);
-        dialog.progTable->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        clickCell(dialog.progTable, 0);
         QTest::keyClick(dialog.progTable, Qt::Key_Down);
         QTest::keyClick(dialog.progTable, Qt::Key_Down);
-        QCOMPARE(selectedRow(dialog.progTable), 4);
-        QCOMPARE(dialog.currentProg(), 3);
-        QVERIFY(dialog.btnLoad->isEnabled());
-        device()->notifyRefresh(CC::GetLevels, 0, 0);
         QCOMPARE(selectedRow(dialog.progTable), 2);
         QCOMPARE(dialog.currentProg(), 3);
+        QVERIFY(dialog.btnLoad->isEnabled());
+        QTest::keyClick(dialog.progTable, Qt::Key_Down);
+        QCOMPARE(dialog.currentProg(), 4);
+        QVERIFY(!dialog.btnLoad->isEnabled());
+        device()->notifyRefresh(CC::GetLevels, 0, 0);
+        QCOMPARE(selectedRow(dialog.progTable), 3);
+        QCOMPARE(dialog.currentProg(), 4);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+        QVERIFY(!dialog.progTable->hasFocus());
+        QCOMPARE(selectedRow(dialog.progTable), 3);
+        QCOMPARE(dialog.currentProg(), 4);
     }
 
     void progCurrentProgram_data()
@@ -1424,8 +1456,7 @@ private slots:
     {
         connectUnit();
         CDialogProg dialog(m_host.get());
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(shownOnline(dialog));
         clickCell(dialog.progTable, 3);
         QVERIFY(!dialog.btnLoad->isEnabled());
 
@@ -1469,8 +1500,7 @@ private slots:
         connectUnit();
         QVERIFY(!device()->isProgUsed(6));
         CDialogProg dialog(m_host.get());
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(shownOnline(dialog));
 
         QTest::mouseClick(dialog.btnRefresh, Qt::LeftButton);
         settle();
@@ -1498,14 +1528,167 @@ private slots:
         QCOMPARE(int(m_emu->program(6).blocks[FlagBlock].bytes[InUseByte]), 0);
     }
 
+    void progKeysChooseRow_data()
+    {
+        // Each step: keys in the list, then the button pressed with Space.
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("seeded");   // the unit's programs in use before
+        QTest::addColumn<QString>("sent");     // what the unit received, in order
+        QTest::addColumn<QString>("used");     // the unit's programs in use after
+        QTest::newRow("Down, Down, End, Home, each stored")
+            << QStringList{"Down save", "Down save", "End save", "Home save"} << "" << "S2 S3 S16 S1"
+            << "1 2 3 16";
+        QTest::newRow("Down, Down, deleted") << QStringList{"Down Down delete"} << "1 2 3" << "D3"
+                                             << "1 2";
+        QTest::newRow("End, Up, loaded") << QStringList{"End Up load"} << "15" << "R15" << "15";
+    }
+
+    // With the keyboard alone, as a user does: Tab into the list, keys to a
+    // row, Tab to a button and Space; a name is typed at once with Enter.
+    // Each operation goes to the program highlighted.
+    void progKeysChooseRow()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, seeded);
+        QFETCH(QString, sent);
+        QFETCH(QString, used);
+        for (int p : numbers(seeded))
+            seedUnitProgram(p, "Unit " + QByteArray::number(p), 40 + p);
+        image()->resetDevice();
+        connectUnit();
+        CDialogProg dialog(m_host.get());
+        QVERIFY(shownOnline(dialog));
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        m_emu->clearLog();
+        QWindow *window = dialog.windowHandle();
+        const QMap<QString, Qt::Key> keys{{"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},
+                                          {"End", Qt::Key_End}, {"Home", Qt::Key_Home}};
+        const QMap<QString, QPushButton *> buttons{
+            {"save", dialog.btnSave}, {"delete", dialog.btnDelete}, {"load", dialog.btnLoad}};
+        const QStringList expected = sent.split(QLatin1Char(' '));
+        for (int i = 0; i < steps.size(); ++i) {
+            QStringList words = steps.at(i).split(QLatin1Char(' '));
+            QPushButton *button = buttons.value(words.takeLast());
+            const int prog = expected.at(i).mid(1).toInt();
+            // As a window manager does once the name dialog has gone.
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QVERIFY2(tabTo(dialog.progTable), qPrintable(steps.at(i)));
+            for (const QString &k : words)
+                QTest::keyClick(window, keys.value(k));
+            QCOMPARE(selectedRow(dialog.progTable), prog - 1);
+            QVERIFY2(tabTo(button), qPrintable(steps.at(i)));
+            if (button == dialog.btnSave)
+                m_modals->names.append({true, false, QStringLiteral("Key %1").arg(prog), true});
+            QTest::keyClick(window, Qt::Key_Space);
+            settle();
+            // The level poll's refreshes leave the highlight on the row.
+            device()->notifyRefresh(CC::GetLevels, 0, 0);
+            QCOMPARE(selectedRow(dialog.progTable), prog - 1);
+            QCOMPARE(dialog.currentProg(), prog);
+        }
+
+        QStringList received;
+        for (const CUnitEmulator::Request &r : m_emu->requests()) {
+            const char kind = r.cmd == CC::StoreProg    ? 'S'
+                              : r.cmd == CC::DeleteProg ? 'D'
+                              : r.cmd == CC::RecallProg ? 'R'
+                                                        : 0;
+            if (kind)
+                received.append(QLatin1Char(kind) + QString::number(int(quint8(r.data.at(0)))));
+        }
+        QCOMPARE(received, expected);
+        QList<int> inUse;
+        for (int p = 1; p <= 16; ++p)
+            if (m_emu->program(p).blocks[FlagBlock].bytes[InUseByte] != 0)
+                inUse.append(p);
+        QCOMPARE(inUse, numbers(used));
+        for (const QString &e : expected) {
+            const int p = e.mid(1).toInt();
+            const QByteArray name(reinterpret_cast<const char *>(m_emu->program(p).blocks[NameBlock].bytes), 16);
+            if (e.startsWith(QLatin1Char('S')))
+                QCOMPARE(name, name16("Key " + QByteArray::number(p)));
+            if (e.startsWith(QLatin1Char('R')))
+                QCOMPARE(device()->outGain(0), 40 + p);
+        }
+    }
+
+    void progOpeningReadsUnitList_data()
+    {
+        QTest::addColumn<QString>("before");   // what happened since the connect
+        QTest::addColumn<bool>("reads");       // this opening reads the list
+        QTest::newRow("first opening") << "" << true;
+        QTest::newRow("after Refresh") << "refresh" << false;
+        QTest::newRow("after an earlier opening") << "open" << false;
+        QTest::newRow("after a disconnect and a new connect") << "open reconnect" << true;
+        QTest::newRow("after a read that failed") << "fail" << true;
+    }
+
+    // Connected, the manager shows the unit's list, read once since the
+    // connect, never one left from an offline session.
+    void progOpeningReadsUnitList()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, reads);
+        // The unit holds 3 and 5; offline, 2 was stored instead.
+        for (int p : {3, 5}) {
+            storeOffline(17, "Unit " + QByteArray::number(p));
+            m_emu->setProgram(p, recordFrom(record(image(), 17)));
+        }
+        image()->resetDevice();
+        storeOffline(2, "Offline Two");
+        connectUnit();
+        for (const QString &step : before.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("refresh")) {
+                device()->refreshProgList();
+                settle();
+            } else if (step == QLatin1String("open")) {
+                CDialogProg earlier(m_host.get());
+                QVERIFY(shownOnline(earlier));
+            } else if (step == QLatin1String("reconnect")) {
+                QVERIFY(m_sys->disconnectUnit());
+                // Offline again for a while: the list changes here.
+                storeOffline(2, "Offline Two");
+                connectUnit();
+            } else if (step == QLatin1String("fail")) {
+                m_emu->setAnswering(false);
+                {
+                    const ScopedWaitScale scale(0.1);
+                    CDialogProg failing(m_host.get());
+                    QVERIFY(shownOnline(failing));
+                }
+                m_emu->setAnswering(true);
+                QCOMPARE(m_status.texts.last(), QStringLiteral("Refresh Program List Failed!"));
+                QVERIFY(device()->isConnected());
+            }
+        }
+        m_emu->clearLog();
+        m_status.texts.clear();
+
+        CDialogProg dialog(m_host.get());
+        QVERIFY(shownOnline(dialog));
+        QCOMPARE(m_emu->requestCount(CC::ReadProgBlock), reads ? 32 : 0);
+        if (reads)
+            QCOMPARE(m_status.texts.last(), QStringLiteral("Refresh Program List Finished"));
+        QTableWidget *t = dialog.progTable;
+        for (int p = 1; p <= 16; ++p) {
+            const bool unit = p == 3 || p == 5;
+            QCOMPARE(t->item(p - 1, 1)->text(), unit ? QStringLiteral("YES") : QString());
+            QCOMPARE(t->item(p - 1, 2)->text(),
+                     unit ? QStringLiteral("Unit %1          ").arg(p) : QString(16, QLatin1Char(' ')));
+        }
+        QCOMPARE(dialog.currentProg(), 1);
+        QCOMPARE(selectedRow(t), 0);
+        QVERIFY(!dialog.btnLoad->isEnabled());
+    }
+
     void progOnlinePreset()
     {
         connectUnit();
         RecordingObserver obs;
         const Registered registered(&obs);
         CDialogProg dialog(m_host.get());
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(shownOnline(dialog));
         dialog.findChild<QTabWidget *>(QStringLiteral("tabProg"))->setCurrentIndex(1);
         QTest::mouseClick(dialog.ckLink, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QTest::mouseClick(dialog.rBtnPreset4, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -1526,8 +1709,7 @@ private slots:
         image()->resetDevice();
         connectUnit();
         CDialogProg dialog(m_host.get());
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(shownOnline(dialog));
         QTest::mouseClick(dialog.btnRefresh, Qt::LeftButton);
         settle();
         clickCell(dialog.progTable, 5);
@@ -1564,8 +1746,7 @@ private slots:
         image()->resetDevice();
         connectUnit();
         CDialogProg dialog(m_host.get());
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(shownOnline(dialog));
 
         m_fileAnswer = path(QStringLiteral("alle Programme.pros"));
         QTest::mouseClick(dialog.btnWriteAll, Qt::LeftButton);
@@ -1613,8 +1794,7 @@ private slots:
         image()->resetDevice();
         connectUnit();
         CDialogProg dialog(m_host.get());
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(shownOnline(dialog));
         QTest::mouseClick(dialog.btnRefresh, Qt::LeftButton);
         settle();
         clickCell(dialog.progTable, 4);
@@ -1684,8 +1864,9 @@ private slots:
         QVERIFY(dir.mkpath(QStringLiteral(".")));
         QVERIFY(writeFile(dir.filePath(QStringLiteral("plain")), QByteArray("not a folder")));
         CDialogProg dialog(m_host.get());
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(shownOnline(dialog));
+        m_emu->clearLog();
+        m_status.texts.clear();
         clickCell(dialog.progTable, 1);
         m_fileAnswer = dir.filePath(target);
         QTest::mouseClick(all ? dialog.btnWriteAll : dialog.btnWrite, Qt::LeftButton);
@@ -1739,8 +1920,7 @@ private slots:
         // do not change the outcome here.
         const ScopedWaitScale scale(0.1);
         CDialogProg dialog(m_host.get());
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(shownOnline(dialog));
         QScrollBar *bar = dialog.progTable->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         bar->setValue(scrolledDown ? bar->maximum() : 0);
@@ -1792,8 +1972,7 @@ private slots:
         image()->resetDevice();
         connectUnit();
         CDialogProg dialog(m_host.get());
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(shownOnline(dialog));
         QTest::mouseClick(dialog.btnRefresh, Qt::LeftButton);
         settle();
         QCOMPARE(dialog.currentProg(), 1);

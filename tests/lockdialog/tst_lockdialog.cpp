@@ -16,6 +16,7 @@
 #include "LiveSystem.h"
 #include "ModalWatcher.h"
 #include "Resources.h"
+#include "TypedKeys.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -552,6 +553,62 @@ private slots:
         QCOMPARE(statusText(), unlocks ? QStringLiteral("Unlock Device Successful!")
                                        : QStringLiteral("Unlock Device Failed!"));
         QCOMPARE(device()->lockType(), unlocks ? 0 : lock);
+    }
+
+    void typedAtOnce_data()
+    {
+        QTest::addColumn<QString>("lockKeys");
+        QTest::addColumn<QString>("unlockKeys");
+        QTest::addColumn<bool>("locks");   // a Lock request with type 1 went out
+
+        QTest::newRow("Enter in the second field") << "Pw12\tPw12\n" << "Pw12\n" << true;
+        QTest::newRow("Tab on to Ok, Space") << "Pw12\tPw12\t " << "Pw12\t " << true;
+        QTest::newRow("Tab past Ok to Cancel, Space") << "Pw12\tPw12\t\t " << QString() << false;
+    }
+
+    // Typed with no click, as a user does: the cursor starts in the first
+    // password field, Tab goes on to the second and then to Ok and Cancel,
+    // and Enter in a field is Ok. The unit, checking passwords, is locked
+    // and unlocked again with what was typed.
+    void typedAtOnce()
+    {
+        QFETCH(QString, lockKeys);
+        QFETCH(QString, unlockKeys);
+        QFETCH(bool, locks);
+
+        m_sys->emu.setCheckPassword(true);
+        openWindowOnline();
+        m_sys->emu.clearLog();
+        const auto keys = [](const QString &typed) {
+            return [typed](CDialogLock *dialog) {
+                if (QTest::qWaitForWindowActive(dialog))
+                    typeKeys(dialog->windowHandle(), typed);
+                // Keys that did not end the dialog: it is cancelled.
+                if (dialog->isVisible())
+                    dialog->reject();
+            };
+        };
+        runLockButton(keys(lockKeys));
+        const QList<QByteArray> sent = lockRequests(m_sys->emu);
+        if (!locks) {
+            QVERIFY(sent.isEmpty());
+            QCOMPARE(device()->lockType(), 0);
+            return;
+        }
+        QCOMPARE(int(sent.size()), 1);
+        QCOMPARE(int(quint8(sent.first().at(0))), 1);
+        QVERIFY2(sent.first().mid(1) == QByteArray("Pw12"), "the unit was locked with other bytes");
+        QCOMPARE(statusText(), QStringLiteral("Lock Device Successful!"));
+        QCOMPARE(int(m_sys->emu.lockType()), 1);
+
+        runLockButton(keys(unlockKeys));
+        const QList<QByteArray> both = lockRequests(m_sys->emu);
+        QCOMPARE(int(both.size()), 2);
+        QCOMPARE(int(quint8(both.last().at(0))), 0);
+        QVERIFY2(both.last().mid(1) == QByteArray("Pw12"), "the unlock carried other bytes");
+        QCOMPARE(statusText(), QStringLiteral("Unlock Device Successful!"));
+        QCOMPARE(device()->lockType(), 0);
+        QCOMPARE(int(m_sys->emu.lockType()), 0);
     }
 
     // Offline the image takes the request alone; nothing goes to the line.

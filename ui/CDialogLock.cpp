@@ -55,14 +55,9 @@ CDialogLock::CDialogLock(QWidget *parent)
             edit->setEchoMode(QLineEdit::Password);
     }
 
-    // The password is typed at once: the cursor starts in the first field,
-    // Tab goes on to the second and then to the buttons, and Enter in
-    // either field is Ok.
-    if (edtPasswd1 && edtPasswd2 && btnOk && btnCancel) {
-        setTabOrder(edtPasswd1, edtPasswd2);
-        setTabOrder(edtPasswd2, btnOk);
-        setTabOrder(btnOk, btnCancel);
-    }
+    // The password is typed at once: the cursor starts in the first field
+    // (the form's order then takes Tab on to the second and to Ok), and
+    // Enter in either field is Ok.
     if (edtPasswd1)
         edtPasswd1->setFocus();
 

@@ -115,12 +115,11 @@ CDialogProg::CDialogProg(QWidget *parent)
 
     connect(progTable, &QTableWidget::cellClicked, this, &CDialogProg::onCellClicked);
     // The arrow keys, Home, End and the page keys choose a row as a click
-    // does; the dialog's own selection (a refresh, a job's walk) does not.
-    connect(progTable, &QTableWidget::currentCellChanged, this,
-            [this](int row, int) {
-                if (!m_selecting && isUserProgram(row + 1))
-                    onCellClicked(row, ColumnId);
-            });
+    // does. The dialog itself only ever selects the current program's row.
+    connect(progTable, &QTableWidget::currentCellChanged, this, [this](int row, int) {
+        if (isUserProgram(row + 1))
+            onCellClicked(row, ColumnId);
+    });
 
     connect(btnRefresh, &QPushButton::clicked, this, &CDialogProg::onRefreshProg);
     connect(btnSave, &QPushButton::clicked, this, &CDialogProg::onSaveProg);
@@ -259,11 +258,8 @@ void CDialogProg::refreshProgTable()
         progTable->item(prog - 1, ColumnFlag)->setText(used ? QStringLiteral("YES") : QString());
         progTable->item(prog - 1, ColumnName)->setText(CDialogInput::nameText(name));
     }
-    if (isUserProgram(m_currentProg)) {
-        m_selecting = true;
+    if (isUserProgram(m_currentProg))
         progTable->selectRow(m_currentProg - 1);
-        m_selecting = false;
-    }
 }
 
 void CDialogProg::updateButtons()

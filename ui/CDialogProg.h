@@ -112,7 +112,6 @@ private:
     bool m_fileOperation = false;
     bool m_jobRunning = false;
     bool m_keepView = false;
-    bool m_selecting = false;
     int m_keptProg = 1;
     QPoint m_keptScroll;
 };

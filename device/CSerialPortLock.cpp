@@ -149,6 +149,32 @@ void removeOwnLockFiles()
     r.held.clear();
 }
 
+bool keepsOut(Owner o)
+{
+    return o == Owner::Live || o == Owner::Ours;
+}
+
+// LCK..<name> in the lock folder for a device path: its part below /dev
+// with '/' turned into '_', or its file name elsewhere.
+QString lockFileNamed(const QString &path)
+{
+    const QString dev = QStringLiteral("/dev/");
+    QString name = QFileInfo(path).fileName();
+    if (path.startsWith(dev))
+        name = path.mid(dev.size()).replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QDir(CSerialPortLock::lockDir()).filePath(QStringLiteral("LCK..") + name);
+}
+
+// The lock file under the name the device was reached by, symlinks not
+// followed (ttyUSB1 for a link /dev/ttyUSB1 to /dev/pts/3), where other
+// programs given that name lock the line; empty when it is the same as
+// lockFileFor's.
+QString lockFileAsNamed(const QString &devicePath)
+{
+    const QString file = lockFileNamed(QDir::cleanPath(QFileInfo(devicePath).absoluteFilePath()));
+    return file == CSerialPortLock::lockFileFor(devicePath) ? QString() : file;
+}
+
 // A complete lock file under a temporary name, then linked into place, so
 // that no reader ever finds it half written. Empty when the folder takes
 // no file.
@@ -200,34 +226,36 @@ QString CSerialPortLock::lockFileFor(const QString &devicePath)
     QString path = QFileInfo(devicePath).canonicalFilePath();
     if (path.isEmpty())
         path = QDir::cleanPath(devicePath);
-    const QString dev = QStringLiteral("/dev/");
-    QString name = QFileInfo(path).fileName();
-    if (path.startsWith(dev))
-        name = path.mid(dev.size()).replace(QLatin1Char('/'), QLatin1Char('_'));
-    return QDir(lockDir()).filePath(QStringLiteral("LCK..") + name);
+    return lockFileNamed(path);
 }
 
 bool CSerialPortLock::isHeld(const QString &devicePath)
 {
     const QString file = lockFileFor(devicePath);
+    const QString named = lockFileAsNamed(devicePath);
     Registry &r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    const Owner o = ownerOf(r, file);
-    return o == Owner::Live || o == Owner::Ours;
+    return keepsOut(ownerOf(r, file)) || (!named.isEmpty() && keepsOut(ownerOf(r, named)));
 }
 
 bool CSerialPortLock::acquire(const QString &devicePath)
 {
     release();
     const QString file = lockFileFor(devicePath);
+    const QString named = lockFileAsNamed(devicePath);
     const QString dir = QFileInfo(file).path();
     Registry &r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     // A few rounds: a stale file is removed and the link tried again.
     for (int round = 0; round < 3; ++round) {
         const Owner o = ownerOf(r, file);
-        if (o == Owner::Live || o == Owner::Ours)
+        const Owner n = named.isEmpty() ? Owner::None : ownerOf(r, named);
+        if (keepsOut(o) || keepsOut(n))
             return false;
+        // Ours goes under the device's name only; a stale one under the
+        // other name is removed if it may be.
+        if (n == Owner::Stale)
+            ::unlink(QFile::encodeName(named).constData());
         if (o == Owner::NotAFile)
             return true;   // no lock file here: the other checks decide
         // A stale file that is not ours to remove holds nothing either.

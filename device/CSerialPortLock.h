@@ -6,10 +6,12 @@
 // lines: LCK..<name> in the lock folder, holding the owner's PID as ten
 // ASCII characters and a newline. Others' files are read as the common
 // tools read them: the PID's digits, whatever follows (a program and host
-// name, padding) ignored, or a binary PID. A lock whose owner is gone is
-// stale and is taken over. Every lock file this process made is removed
-// when its port closes, and at the latest when the process exits. Reading
-// a lock file never waits.
+// name, padding) ignored, or a binary PID. A line reached through a
+// symlink is looked up under the link's name and its device's; ours goes
+// under the device's. A lock whose owner is gone is stale and is taken
+// over. Every lock file this process made is removed when its port
+// closes, and at the latest when the process exits. Reading a lock file
+// never waits.
 class CSerialPortLock
 {
 public:
@@ -30,10 +32,12 @@ public:
     // The lock file held, or an empty string.
     QString file() const;
 
-    // True when a live owner other than this port holds the device's lock.
+    // True when a live owner other than this port holds the device's lock,
+    // under either name.
     static bool isHeld(const QString &devicePath);
-    // LCK..<name>, where name is the device's path below /dev with '/'
-    // turned into '_' (ttyUSB0, pts_3), after symlinks are followed.
+    // The lock file this process makes: LCK..<name>, where name is the
+    // device's path below /dev with '/' turned into '_' (ttyUSB0, pts_3),
+    // after symlinks are followed.
     static QString lockFileFor(const QString &devicePath);
 
     static QString systemLockDir();

@@ -18,7 +18,9 @@
 // keeps others out with the exclusive mode, a lock file or flock. A stale
 // lock file is one whose owner is gone; then, as with Open, the line is
 // only open with those settings and not held at all. A lock file holds the
-// PID in the common form unless the holder is given the file's text.
+// PID in the common form unless the holder is given the file's text; it
+// lies where this application puts the line's lock unless the holder is
+// given another path (another program's name for the line).
 struct LineHolder
 {
     enum Kind { Exclusive, LockFile, BinaryLockFile, Flock, StaleLockFile, Open };
@@ -37,7 +39,8 @@ struct LineHolder
     // A PID that no process can have (above the kernel's limit).
     static long deadPid() { return 99999999; }
 
-    LineHolder(Kind k, const QString &path, const QByteArray &lockText = QByteArray())
+    LineHolder(Kind k, const QString &path, const QByteArray &lockText = QByteArray(),
+               const QString &lockPath = QString())
         : kind(k), device(path)
     {
         fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -52,7 +55,7 @@ struct LineHolder
         tcsetattr(fd, TCSANOW, &settings);
         tcgetattr(fd, &settings);
 
-        lockFile = CSerialPortLock::lockFileFor(path);
+        lockFile = lockPath.isEmpty() ? CSerialPortLock::lockFileFor(path) : lockPath;
         switch (kind) {
         case Exclusive:
             ioctl(fd, TIOCEXCL);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <future>
@@ -446,19 +447,69 @@ QList<QPair<QByteArray, QByteArray>> lockForms(long pid)
     };
 }
 
+// A live owner's PID in four ASCII bytes, the size of a binary PID: PID 1,
+// alive on every system, after blanks, with a line end or without.
+QList<QPair<QByteArray, QByteArray>> fourByteForms()
+{
+    return {
+        {"four bytes, newline", "  1\n"},
+        {"four bytes, CR LF", " 1\r\n"},
+        {"four bytes, no line end", "   1"},
+    };
+}
+
+// How a row's port reaches its line, and under which name the other
+// program locked it: the device itself, or a symbolic link to it, locked
+// under the device's name or under the link's.
+enum class Reach { Device, LinkLockedAsDevice, LinkLockedAsLink };
+
+// Points port 3 at a symbolic link "ttyUSB1" in dir to the line; the
+// link's path, or an empty string when it cannot be made.
+QString routeThroughLink(const QTemporaryDir &dir, const QString &line)
+{
+    const QString link = dir.filePath("ttyUSB1");
+    if (!QFile::link(line, link))
+        return QString();
+    CSerialPortNames::setResolver([link](int n) { return n == 3 ? link : QString(); });
+    return link;
+}
+
+// The lock file of a program that locks the line under the link's name.
+QString linkLockFile()
+{
+    return QDir(CSerialPortLock::lockDir()).filePath("LCK..ttyUSB1");
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Reach)
 
 void TestSerialPort::heldLineIsRefused_data()
 {
     QTest::addColumn<LineHolder::Kind>("kind");
     QTest::addColumn<QByteArray>("lockText");   // empty: the common form
-    QTest::newRow("exclusive mode") << LineHolder::Exclusive << QByteArray();
-    QTest::newRow("lock file") << LineHolder::LockFile << QByteArray();
-    QTest::newRow("lock file, binary PID") << LineHolder::BinaryLockFile << QByteArray();
-    QTest::newRow("flock") << LineHolder::Flock << QByteArray();
+    QTest::addColumn<Reach>("reach");
+    QTest::newRow("exclusive mode") << LineHolder::Exclusive << QByteArray() << Reach::Device;
+    QTest::newRow("lock file") << LineHolder::LockFile << QByteArray() << Reach::Device;
+    QTest::newRow("lock file, binary PID")
+        << LineHolder::BinaryLockFile << QByteArray() << Reach::Device;
+    QTest::newRow("flock") << LineHolder::Flock << QByteArray() << Reach::Device;
     // A live owner's PID, whatever other programs write after it.
     for (const auto &[name, text] : lockForms(::getppid()))
-        QTest::newRow(("lock file, " + name).constData()) << LineHolder::LockFile << text;
+        QTest::newRow(("lock file, " + name).constData())
+            << LineHolder::LockFile << text << Reach::Device;
+    // As long as a binary PID, but ASCII: read as ASCII.
+    for (const auto &[name, text] : fourByteForms())
+        QTest::newRow(("lock file, " + name).constData())
+            << LineHolder::LockFile << text << Reach::Device;
+    // The line reached through a symbolic link: the other program may have
+    // locked it under either name.
+    QTest::newRow("lock file, line reached through a link")
+        << LineHolder::LockFile << QByteArray() << Reach::LinkLockedAsDevice;
+    QTest::newRow("lock file under the link's name")
+        << LineHolder::LockFile << QByteArray() << Reach::LinkLockedAsLink;
+    QTest::newRow("lock file under the link's name, binary PID")
+        << LineHolder::BinaryLockFile << QByteArray() << Reach::LinkLockedAsLink;
 }
 
 // Another program's line does not open (as root too) and is left exactly
@@ -467,7 +518,19 @@ void TestSerialPort::heldLineIsRefused()
 {
     QFETCH(LineHolder::Kind, kind);
     QFETCH(QByteArray, lockText);
-    LineHolder holder(kind, m_emu->devicePath(), lockText);
+    QFETCH(Reach, reach);
+    QTemporaryDir links;
+    QVERIFY(links.isValid());
+    QString device = m_emu->devicePath();
+    QString lockPath;   // empty: where this application locks the line
+    if (reach != Reach::Device) {
+        device = routeThroughLink(links, device);
+        QVERIFY(!device.isEmpty());
+        QVERIFY(CSerialPortLock::lockFileFor(device) != linkLockFile());
+        if (reach == Reach::LinkLockedAsLink)
+            lockPath = linkLockFile();
+    }
+    LineHolder holder(kind, device, lockText, lockPath);
     QVERIFY(holder.isValid());
     QVERIFY(holder.leftAsItWas());
     QVERIFY(lockText.isEmpty() || LineHolder::fileBytes(holder.lockFile) == lockText);
@@ -480,6 +543,7 @@ void TestSerialPort::heldLineIsRefused()
     QVERIFY(!port.putChar('a'));
     QVERIFY(holder.leftAsItWas());
     QVERIFY(m_emu->received().isEmpty());
+    QVERIFY(lockPath.isEmpty() || !QFile::exists(CSerialPortLock::lockFileFor(device)));
 
     holder.release();
     QVERIFY(port.isAvailable());
@@ -491,23 +555,44 @@ void TestSerialPort::heldLineIsRefused()
 void TestSerialPort::staleLockFileIsTakenOver_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("owner gone") << LineHolder::asciiPid(LineHolder::deadPid());
+    QTest::addColumn<bool>("underLink");   // the line reached through a link, locked under its name
+    QTest::newRow("owner gone") << LineHolder::asciiPid(LineHolder::deadPid()) << false;
     const int dead = int(LineHolder::deadPid());
-    QTest::newRow("owner gone, binary PID") << QByteArray(reinterpret_cast<const char *>(&dead), 4);
+    QTest::newRow("owner gone, binary PID")
+        << QByteArray(reinterpret_cast<const char *>(&dead), 4) << false;
     for (const auto &[name, text] : lockForms(LineHolder::deadPid()))
-        QTest::newRow(("owner gone, " + name).constData()) << text;
-    QTest::newRow("no PID") << QByteArray("locked\n");
-    QTest::newRow("empty") << QByteArray();
+        QTest::newRow(("owner gone, " + name).constData()) << text << false;
+    QTest::newRow("no PID") << QByteArray("locked\n") << false;
+    QTest::newRow("empty") << QByteArray() << false;
     // Left by an earlier run of ours whose PID came round again.
-    QTest::newRow("our PID, not ours") << ownPid();
+    QTest::newRow("our PID, not ours") << ownPid() << false;
+    // Past any PID; cut to a pid_t they would be 1 and -1, which kill()
+    // finds alive.
+    QTest::newRow("past any PID, 2^32 + 1") << QByteArray("4294967297\n") << false;
+    QTest::newRow("past any PID, 2^32 - 1") << QByteArray("4294967295\n") << false;
+    // Under the name of the link the line is reached through: removed, and
+    // ours goes under the device's name.
+    QTest::newRow("owner gone, under the link's name")
+        << LineHolder::asciiPid(LineHolder::deadPid()) << true;
 }
 
 void TestSerialPort::staleLockFileIsTakenOver()
 {
     QFETCH(QByteArray, content);
-    const QString file = CSerialPortLock::lockFileFor(m_emu->devicePath());
+    QFETCH(bool, underLink);
+    QTemporaryDir links;
+    QVERIFY(links.isValid());
+    QString device = m_emu->devicePath();
+    if (underLink) {
+        device = routeThroughLink(links, device);
+        QVERIFY(!device.isEmpty());
+    }
+    const QString file = CSerialPortLock::lockFileFor(device);
+    const QString stale = underLink ? linkLockFile() : file;
+    QVERIFY(!underLink || stale != file);
+    const auto removeStale = qScopeGuard([&] { QFile::remove(stale); });
     {
-        QFile f(file);
+        QFile f(stale);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
@@ -516,6 +601,7 @@ void TestSerialPort::staleLockFileIsTakenOver()
     QVERIFY(port.isAvailable());
     QVERIFY(port.open());
     QCOMPARE(LineHolder::fileBytes(file), ownPid());
+    QVERIFY(stale == file || !QFile::exists(stale));
     port.close();
     QVERIFY(!QFile::exists(file));
 }
@@ -630,7 +716,7 @@ namespace {
 
 // What sits at a line's lock path in the lock-path table.
 enum class LockPath { Fifo, Folder, SymlinkToFifo, SymlinkToLiveLock, PaddedLiveLock, HugeFile,
-                      UnreadableFile };
+                      UnreadableFile, OtherUsersLock };
 
 // A FIFO that nobody writes: a reader that opens it without care waits
 // for ever.
@@ -674,8 +760,9 @@ struct PathState
     }
 };
 
-// Root reads a mode-000 file: for the scope the process acts as the
-// ordinary user "nobody" instead (effective IDs only, so root comes back).
+// Root reads a mode-000 file and may signal any process: for the scope the
+// process acts as the ordinary user "nobody" instead (real and effective
+// IDs, as kill() looks at both; the saved ones stay, so root comes back).
 class ActAsNobody
 {
 public:
@@ -683,23 +770,26 @@ public:
 
     ActAsNobody()
     {
-        m_ok = ::setegid(Nobody) == 0 && ::seteuid(Nobody) == 0;
+        m_ok = ::setresgid(Nobody, Nobody, gid_t(-1)) == 0
+               && ::setresuid(Nobody, Nobody, uid_t(-1)) == 0;
         if (!m_ok)
             restore();
     }
     ~ActAsNobody() { restore(); }
     ActAsNobody(const ActAsNobody &) = delete;
     ActAsNobody &operator=(const ActAsNobody &) = delete;
-    bool isActive() const { return m_ok && ::geteuid() == Nobody; }
+    bool isActive() const { return m_ok && ::geteuid() == Nobody && ::getuid() == Nobody; }
 
 private:
     void restore()
     {
-        (void)!::seteuid(m_uid);
-        (void)!::setegid(m_gid);
+        (void)!::setresuid(m_ruid, m_euid, uid_t(-1));
+        (void)!::setresgid(m_rgid, m_egid, gid_t(-1));
     }
-    uid_t m_uid = ::geteuid();
-    gid_t m_gid = ::getegid();
+    uid_t m_ruid = ::getuid();
+    uid_t m_euid = ::geteuid();
+    gid_t m_rgid = ::getgid();
+    gid_t m_egid = ::getegid();
     bool m_ok = false;
 };
 
@@ -721,23 +811,35 @@ void TestSerialPort::lockPathNotAFile_data()
     QTest::addColumn<bool>("heldElsewhere");
     QTest::addColumn<bool>("opens");
     QTest::addColumn<bool>("leftAlone");
+    QTest::addColumn<bool>("underLink");   // at the name of a link the line is reached through
     // Not a lock file: no lock is taken and the other checks decide.
-    QTest::newRow("FIFO") << LockPath::Fifo << false << true << true;
+    QTest::newRow("FIFO") << LockPath::Fifo << false << true << true << false;
     QTest::newRow("FIFO, line in exclusive mode elsewhere")
-        << LockPath::Fifo << true << false << true;
-    QTest::newRow("folder") << LockPath::Folder << false << true << true;
+        << LockPath::Fifo << true << false << true << false;
+    QTest::newRow("folder") << LockPath::Folder << false << true << true << false;
     QTest::newRow("folder, line in exclusive mode elsewhere")
-        << LockPath::Folder << true << false << true;
-    QTest::newRow("symlink to a FIFO") << LockPath::SymlinkToFifo << false << true << true;
+        << LockPath::Folder << true << false << true << false;
+    QTest::newRow("symlink to a FIFO") << LockPath::SymlinkToFifo << false << true << true << false;
     QTest::newRow("symlink to a live lock file")
-        << LockPath::SymlinkToLiveLock << false << true << true;
+        << LockPath::SymlinkToLiveLock << false << true << true << false;
     // A live owner's PID, padded with blanks: its line is kept out,
     // however long the file.
-    QTest::newRow("live PID padded to 200 bytes") << LockPath::PaddedLiveLock << false << false << true;
-    QTest::newRow("live PID padded to 10 MB") << LockPath::HugeFile << false << false << true;
+    QTest::newRow("live PID padded to 200 bytes")
+        << LockPath::PaddedLiveLock << false << false << true << false;
+    QTest::newRow("live PID padded to 10 MB")
+        << LockPath::HugeFile << false << false << true << false;
     // Someone's lock that cannot be read (it names a live process): kept
     // out. Root reads any file, so there the row looks as an ordinary user.
-    QTest::newRow("unreadable file") << LockPath::UnreadableFile << false << false << true;
+    QTest::newRow("unreadable file") << LockPath::UnreadableFile << false << false << true << false;
+    // Another user's live process, which an ordinary user may not signal:
+    // kept out (root, who may, looks as an ordinary user).
+    QTest::newRow("another user's live lock")
+        << LockPath::OtherUsersLock << false << false << true << false;
+    // At the name of a link to the line: the same as at the device's name,
+    // and the port's own lock goes under the device's name.
+    QTest::newRow("FIFO under the link's name") << LockPath::Fifo << false << true << true << true;
+    QTest::newRow("unreadable file under the link's name")
+        << LockPath::UnreadableFile << false << false << true << true;
 }
 
 // Whatever sits at the lock path, looking at it and opening the port
@@ -748,14 +850,22 @@ void TestSerialPort::lockPathNotAFile()
     QFETCH(bool, heldElsewhere);
     QFETCH(bool, opens);
     QFETCH(bool, leftAlone);
+    QFETCH(bool, underLink);
 
     LockDirKept kept;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir("lock"));
     CSerialPortLock::setLockDir(dir.filePath("lock"));
-    const QString file = CSerialPortLock::lockFileFor(m_emu->devicePath());
+    QString device = m_emu->devicePath();
+    if (underLink) {
+        device = routeThroughLink(dir, device);
+        QVERIFY(!device.isEmpty());
+    }
+    const QString ownFile = CSerialPortLock::lockFileFor(device);
+    const QString file = underLink ? linkLockFile() : ownFile;
     QVERIFY(file.startsWith(dir.filePath("lock/LCK..")));
+    QVERIFY(!underLink || file != ownFile);
     const QString fifoElsewhere = dir.filePath("fifo");
     QStringList fifos;
 
@@ -797,6 +907,12 @@ void TestSerialPort::lockPathNotAFile()
         QVERIFY(::chmod(QFile::encodeName(file).constData(), 0) == 0);
         break;
     }
+    case LockPath::OtherUsersLock: {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(LineHolder::asciiPid(1));
+        break;
+    }
     }
     const PathState before = stateOf(file);
     QVERIFY(before.exists);
@@ -808,15 +924,19 @@ void TestSerialPort::lockPathNotAFile()
     }
 
     // The ordinary user may look into the folders and open the line, but
-    // not read the lock file.
+    // not read the unreadable file, nor signal the other user's process, nor
+    // remove a file from the lock folder.
     std::unique_ptr<ActAsNobody> asNobody;
-    if (what == LockPath::UnreadableFile && ::geteuid() == 0) {
+    const bool unreadable = what == LockPath::UnreadableFile;
+    if ((unreadable || what == LockPath::OtherUsersLock) && ::geteuid() == 0) {
         for (const QString &d : {dir.path(), dir.filePath("lock")})
             QVERIFY(::chmod(QFile::encodeName(d).constData(), 0755) == 0);
         QVERIFY(::chmod(QFile::encodeName(m_emu->devicePath()).constData(), 0666) == 0);
         asNobody = std::make_unique<ActAsNobody>();
         QVERIFY2(asNobody->isActive(), "cannot act as an ordinary user");
-        QVERIFY(!QFile(file).open(QIODevice::ReadOnly));
+        QCOMPARE(QFile(file).open(QIODevice::ReadOnly), !unreadable);
+        if (!unreadable)
+            QVERIFY(::kill(1, 0) != 0 && errno == EPERM);
     }
 
     CWinSerialPort port;
@@ -824,8 +944,7 @@ void TestSerialPort::lockPathNotAFile()
     bool available = !opens;
     bool held = opens;
     QVERIFY2(returns([&] { available = port.isAvailable(); }, fifos), "availability check hung");
-    QVERIFY2(returns([&] { held = CSerialPortLock::isHeld(m_emu->devicePath()); }, fifos),
-             "lock check hung");
+    QVERIFY2(returns([&] { held = CSerialPortLock::isHeld(device); }, fifos), "lock check hung");
     QCOMPARE(available, opens);
     QCOMPARE(held, !opens && !heldElsewhere);
     bool opened = !opens;
@@ -841,14 +960,19 @@ void TestSerialPort::lockPathNotAFile()
         QVERIFY(m_emu->waitForReceived(1));
     }
     // No temporary lock file is left behind.
+    QStringList entries{QFileInfo(file).fileName()};
+    if (underLink && opens)
+        entries << QFileInfo(ownFile).fileName();
+    entries.sort();
     QCOMPARE(QDir(dir.filePath("lock")).entryList(QDir::Files | QDir::System | QDir::Dirs
-                                                  | QDir::NoDotAndDotDot),
-             QStringList{QFileInfo(file).fileName()});
+                                                  | QDir::NoDotAndDotDot, QDir::Name),
+             entries);
     port.close();
     if (leftAlone)
         QVERIFY(stateOf(file) == before);
     else
         QVERIFY(!QFileInfo(file).exists());
+    QVERIFY(!QFileInfo::exists(ownFile) || !underLink);
     if (holder)
         QVERIFY(holder->leftAsItWas());
     asNobody.reset();

@@ -41,6 +41,93 @@ int shelfClamp(int type, int freq)
     return freq;
 }
 
+// Byte i of the 32-byte EQ area of output ch (blocks 4ch and 4ch+1).
+unsigned char &areaByte(ProgramRecord &rec, int ch, int i)
+{
+    return rec.blocks[4 * ch + i / Limits::BlockSize].bytes[i % Limits::BlockSize];
+}
+
+unsigned char areaByte(const ProgramRecord &rec, int ch, int i)
+{
+    return rec.blocks[4 * ch + i / Limits::BlockSize].bytes[i % Limits::BlockSize];
+}
+
+int split(unsigned char hi, unsigned char lo)
+{
+    return hi * 128 + lo;
+}
+
+quint8 inGainField(unsigned char byte)
+{
+    return quint8(std::min<int>(byte, Limits::MaxGain));
+}
+
+// Output ch's fields as a program holds them, each kept within its range;
+// the meter level is not touched.
+void readOutChFields(const ProgramRecord &rec, int ch, OutChannelRecord &o)
+{
+    for (int k = 0; k < Limits::NumEqBands; ++k) {
+        auto at = [&](int i) { return areaByte(rec, ch, 6 * k + i); };
+        o.eqFreq[k] = clampTo(split(at(0), at(1)), 0, Limits::MaxFreqIndex);
+        o.eqGain[k] = quint8(clampTo(split(at(2), at(3)), 0, Limits::MaxEqGain));
+        o.eqQ[k] = quint8(std::min<int>(at(4), Limits::MaxEqQ));
+        o.eqType[k] = quint8(std::min<int>(at(5) & 0x0F, Limits::MaxEqType));
+        o.eqBypass[k] = flag(at(5) >> 4);
+    }
+
+    const unsigned char *b = rec.blocks[4 * ch + 2].bytes;
+    o.gain = quint8(std::min<int>(b[0], Limits::MaxGain));
+    o.phase = flag(b[1]);
+    o.delay = clampTo(split(b[2], b[3]), 0, Limits::MaxDelay);
+    o.hpfFreq = clampTo(split(b[4], b[5]), 0, Limits::MaxFreqIndex);
+    o.hpfSlope = quint8(std::min<int>(b[6], Limits::MaxSlope));
+    o.lpfFreq = clampTo(split(b[7], b[8]), 0, Limits::MaxFreqIndex);
+    o.lpfSlope = quint8(std::min<int>(b[9], Limits::MaxSlope));
+    o.limitThr = quint8(std::min<int>(b[10], Limits::MaxLimitThr));
+    o.limitAtt = quint8(std::min<int>(b[11], Limits::MaxLimitAtt));
+    o.limitHold = quint8(std::min<int>(b[12], Limits::MaxLimitHold));
+    o.limitRel = quint8(std::min<int>(b[13], Limits::MaxLimitRel));
+    o.chName = quint8(std::min<int>(b[14], Limits::MaxChName));
+    o.source = quint8(std::min<int>(b[15], Limits::MaxSource));
+
+    o.mute = flag(rec.blocks[4 * ch + 3].bytes[0]);
+}
+
+// Writes output ch's fields into its four blocks, each kept within its
+// range, so every byte is 7-bit; bytes that hold no field are not touched.
+void writeOutChFields(const OutChannelRecord &o, ProgramRecord &rec, int ch)
+{
+    for (int k = 0; k < Limits::NumEqBands; ++k) {
+        auto at = [&](int i) -> unsigned char & { return areaByte(rec, ch, 6 * k + i); };
+        at(0) = hi7(o.eqFreq[k], Limits::MaxFreqIndex);
+        at(1) = lo7(o.eqFreq[k], Limits::MaxFreqIndex);
+        at(2) = hi7(o.eqGain[k], Limits::MaxEqGain);
+        at(3) = lo7(o.eqGain[k], Limits::MaxEqGain);
+        at(4) = byte7(o.eqQ[k], Limits::MaxEqQ);
+        at(5) = quint8(byte7(o.eqType[k], Limits::MaxEqType) | (flag(o.eqBypass[k]) << 4));
+    }
+
+    unsigned char *b = rec.blocks[4 * ch + 2].bytes;
+    b[0] = byte7(o.gain, Limits::MaxGain);
+    b[1] = flag(o.phase);
+    b[2] = hi7(o.delay, Limits::MaxDelay);
+    b[3] = lo7(o.delay, Limits::MaxDelay);
+    b[4] = hi7(o.hpfFreq, Limits::MaxFreqIndex);
+    b[5] = lo7(o.hpfFreq, Limits::MaxFreqIndex);
+    b[6] = byte7(o.hpfSlope, Limits::MaxSlope);
+    b[7] = hi7(o.lpfFreq, Limits::MaxFreqIndex);
+    b[8] = lo7(o.lpfFreq, Limits::MaxFreqIndex);
+    b[9] = byte7(o.lpfSlope, Limits::MaxSlope);
+    b[10] = byte7(o.limitThr, Limits::MaxLimitThr);
+    b[11] = byte7(o.limitAtt, Limits::MaxLimitAtt);
+    b[12] = byte7(o.limitHold, Limits::MaxLimitHold);
+    b[13] = byte7(o.limitRel, Limits::MaxLimitRel);
+    b[14] = byte7(o.chName, Limits::MaxChName);
+    b[15] = byte7(o.source, Limits::MaxSource);
+
+    rec.blocks[4 * ch + 3].bytes[0] = flag(o.mute);
+}
+
 bool isSevenBit(const unsigned char *bytes, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -641,10 +728,31 @@ bool CLocalDevice::readProgsFromFile(int first, int last)
         for (ProgramBlock &blk : rec.blocks)
             if (!readRawBlock(blk.bytes))
                 return false;
-    for (int prog = first; prog <= last; ++prog)
+    for (int prog = first; prog <= last; ++prog) {
         for (int block = 0; block < Limits::BlocksPerProgram; ++block)
             setProgBlock(prog, block, scratch[size_t(prog - first)].blocks[block].bytes);
+        clampProgram(prog);
+    }
     return true;
+}
+
+// Keeps every field of a program read from a file within the range the
+// recall gives it, so that an upload sends what the image recalls. Fields
+// within range and bytes that hold no field stay as read.
+void CLocalDevice::clampProgram(int prog)
+{
+    ProgramRecord &rec = m_progs[prog];
+    for (int ch = 0; ch < Limits::NumOutputs; ++ch) {
+        OutChannelRecord o {};
+        readOutChFields(rec, ch, o);
+        writeOutChFields(o, rec, ch);
+    }
+    unsigned char *b = rec.blocks[kInputBlock].bytes;
+    for (int in = 0; in < Limits::NumInputs; ++in)
+        b[in] = inGainField(b[in]);
+    b[2] = flag(b[2]);
+    b[5] = flag(b[5]);
+    setProgUsed(prog, isProgUsed(prog));
 }
 
 bool CLocalDevice::commitProgFile()
@@ -848,7 +956,7 @@ void CLocalDevice::packInput(int prog, int in)
 void CLocalDevice::unpackInput(int prog, int in)
 {
     const unsigned char *b = m_progs[prog].blocks[kInputBlock].bytes;
-    m_in[in].gain = quint8(std::min<int>(b[in], Limits::MaxGain));
+    m_in[in].gain = inGainField(b[in]);
     m_inLink = flag(b[5]);
 }
 
@@ -857,77 +965,13 @@ void CLocalDevice::unpackInput(int prog, int in)
 
 void CLocalDevice::packOutCh(int prog, int ch)
 {
-    const OutChannelRecord &o = m_out[ch];
-    unsigned char area[2 * Limits::BlockSize] = {};
-    for (int k = 0; k < Limits::NumEqBands; ++k) {
-        unsigned char *e = area + 6 * k;
-        e[0] = hi7(o.eqFreq[k], Limits::MaxFreqIndex);
-        e[1] = lo7(o.eqFreq[k], Limits::MaxFreqIndex);
-        e[2] = hi7(o.eqGain[k], Limits::MaxEqGain);
-        e[3] = lo7(o.eqGain[k], Limits::MaxEqGain);
-        e[4] = byte7(o.eqQ[k], Limits::MaxEqQ);
-        e[5] = quint8(byte7(o.eqType[k], Limits::MaxEqType) | (flag(o.eqBypass[k]) << 4));
-    }
     ProgramRecord &rec = m_progs[prog];
-    std::memcpy(rec.blocks[4 * ch].bytes, area, Limits::BlockSize);
-    std::memcpy(rec.blocks[4 * ch + 1].bytes, area + Limits::BlockSize, Limits::BlockSize);
-
-    unsigned char *b = rec.blocks[4 * ch + 2].bytes;
-    std::memset(b, 0, Limits::BlockSize);
-    b[0] = byte7(o.gain, Limits::MaxGain);
-    b[1] = flag(o.phase);
-    b[2] = hi7(o.delay, Limits::MaxDelay);
-    b[3] = lo7(o.delay, Limits::MaxDelay);
-    b[4] = hi7(o.hpfFreq, Limits::MaxFreqIndex);
-    b[5] = lo7(o.hpfFreq, Limits::MaxFreqIndex);
-    b[6] = byte7(o.hpfSlope, Limits::MaxSlope);
-    b[7] = hi7(o.lpfFreq, Limits::MaxFreqIndex);
-    b[8] = lo7(o.lpfFreq, Limits::MaxFreqIndex);
-    b[9] = byte7(o.lpfSlope, Limits::MaxSlope);
-    b[10] = byte7(o.limitThr, Limits::MaxLimitThr);
-    b[11] = byte7(o.limitAtt, Limits::MaxLimitAtt);
-    b[12] = byte7(o.limitHold, Limits::MaxLimitHold);
-    b[13] = byte7(o.limitRel, Limits::MaxLimitRel);
-    b[14] = byte7(o.chName, Limits::MaxChName);
-    b[15] = byte7(o.source, Limits::MaxSource);
-
-    unsigned char *m = rec.blocks[4 * ch + 3].bytes;
-    std::memset(m, 0, Limits::BlockSize);
-    m[0] = flag(o.mute);
+    for (int b = 4 * ch; b < 4 * ch + 4; ++b)
+        std::memset(rec.blocks[b].bytes, 0, Limits::BlockSize);
+    writeOutChFields(m_out[ch], rec, ch);
 }
 
 void CLocalDevice::unpackOutCh(int prog, int ch)
 {
-    const ProgramRecord &rec = m_progs[prog];
-    unsigned char area[2 * Limits::BlockSize];
-    std::memcpy(area, rec.blocks[4 * ch].bytes, Limits::BlockSize);
-    std::memcpy(area + Limits::BlockSize, rec.blocks[4 * ch + 1].bytes, Limits::BlockSize);
-
-    auto split = [](const unsigned char *p) { return p[0] * 128 + p[1]; };
-    OutChannelRecord &o = m_out[ch];
-    for (int k = 0; k < Limits::NumEqBands; ++k) {
-        const unsigned char *e = area + 6 * k;
-        o.eqFreq[k] = clampTo(split(e), 0, Limits::MaxFreqIndex);
-        o.eqGain[k] = quint8(clampTo(split(e + 2), 0, Limits::MaxEqGain));
-        o.eqQ[k] = quint8(std::min<int>(e[4], Limits::MaxEqQ));
-        o.eqType[k] = quint8(std::min<int>(e[5] & 0x0F, Limits::MaxEqType));
-        o.eqBypass[k] = flag(e[5] >> 4);
-    }
-
-    const unsigned char *b = rec.blocks[4 * ch + 2].bytes;
-    o.gain = quint8(std::min<int>(b[0], Limits::MaxGain));
-    o.phase = flag(b[1]);
-    o.delay = clampTo(split(b + 2), 0, Limits::MaxDelay);
-    o.hpfFreq = clampTo(split(b + 4), 0, Limits::MaxFreqIndex);
-    o.hpfSlope = quint8(std::min<int>(b[6], Limits::MaxSlope));
-    o.lpfFreq = clampTo(split(b + 7), 0, Limits::MaxFreqIndex);
-    o.lpfSlope = quint8(std::min<int>(b[9], Limits::MaxSlope));
-    o.limitThr = quint8(std::min<int>(b[10], Limits::MaxLimitThr));
-    o.limitAtt = quint8(std::min<int>(b[11], Limits::MaxLimitAtt));
-    o.limitHold = quint8(std::min<int>(b[12], Limits::MaxLimitHold));
-    o.limitRel = quint8(std::min<int>(b[13], Limits::MaxLimitRel));
-    o.chName = quint8(std::min<int>(b[14], Limits::MaxChName));
-    o.source = quint8(std::min<int>(b[15], Limits::MaxSource));
-
-    o.mute = flag(rec.blocks[4 * ch + 3].bytes[0]);
+    readOutChFields(m_progs[prog], ch, m_out[ch]);
 }

@@ -179,6 +179,7 @@ private:
     bool readRawBlock(unsigned char *out);
     bool writeRawBlock(const unsigned char *in);
     bool readProgsFromFile(int first, int last);
+    void clampProgram(int prog);
     bool writeProgsToFile(int first, int last);
     bool commitProgFile();
     template <typename Fn> void forPartner(int ch, Fn fn);

@@ -521,15 +521,20 @@ void TestPrograms::readOneProgramFromCollection()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("all.pros");
-    QByteArray bytes;
-    for (int i = 0; i < 6656; ++i)
-        bytes.append(char(i % 128));
+    CLocalDevice src;
+    for (int p = 1; p <= 16; ++p) {
+        src.setOutGain(p % 6, p);
+        src.setOutDelay(0, 300 + p);
+        src.storeProg(p, kName);
+    }
+    const QByteArray bytes = records(src, 1, 16);
     QVERIFY(writeFile(file, bytes));
 
     CLocalDevice dev;
     QVERIFY(dev.openProgFile(wide(file).c_str(), 0));
     QVERIFY(dev.readProgFromFile(2));
     QCOMPARE(record(dev, 2), bytes.left(416));
+    QVERIFY(bytes.left(416) != bytes.mid(416, 416));
 }
 
 void TestPrograms::readProgramZeroNotifiesOnlyOnFailure()

@@ -2,6 +2,7 @@
 // trying the application without a unit:
 //   unit_emulator_runner [--link PATH] [--address N] [--blank]
 //                        [--no-keep-live] [--password-check] [--levels]
+//                        [--show-live]
 // prints the pseudo-terminal it serves; with --link it also makes PATH a
 // symbolic link to it (removed again on exit), e.g. /dev/ttyUSB0, which
 // the application's device search lists. The unit keeps its live edits
@@ -30,6 +31,7 @@ void usage(FILE *to)
     std::fprintf(to,
                  "usage: unit_emulator_runner [--link PATH] [--address N] [--blank]\n"
                  "                            [--no-keep-live] [--password-check] [--levels]\n"
+                 "                            [--show-live]\n"
                  "  Plays the unit on a pseudo-terminal until Ctrl+C. Its live settings\n"
                  "  start at the application's defaults and keep every edit, so storing a\n"
                  "  program, saving while connected and reconnecting give the edits back.\n"
@@ -44,7 +46,9 @@ void usage(FILE *to)
                  "  --password-check  a locked unit unlocks (or locks anew) only with the\n"
                  "                    password it was locked with; otherwise any password\n"
                  "  --levels          the six meters show a slowly moving pattern instead\n"
-                 "                    of zero\n");
+                 "                    of zero\n"
+                 "  --show-live       print the live program (program 0) as the unit holds\n"
+                 "                    it, field by field and as bytes, on SIGUSR1 and on exit\n");
 }
 
 // The live program as a freshly reset parameter image holds it.
@@ -61,6 +65,42 @@ ProgramRecord defaultLiveProgram()
     for (int b = 0; b < Limits::BlocksPerProgram; ++b)
         image.progBlock(0, b, record.blocks[b].bytes);
     return record;
+}
+
+// Program 0 as the unit holds it: the fields of the four shown outputs and
+// the inputs, read from the bytes as they are (nothing clamped), then the
+// 26 blocks in hex.
+void printLive(const CUnitEmulator &emulator)
+{
+    const ProgramRecord r = emulator.program(0);
+    auto word = [](const unsigned char *p) { return p[0] * 128 + p[1]; };
+    std::printf("live program:\n");
+    for (int ch = 0; ch < Limits::NumShownOutputs; ++ch) {
+        const unsigned char *b = r.blocks[4 * ch + 2].bytes;
+        std::printf("  output %d: gain %d phase %d delay %d hpf %d slope %d lpf %d slope %d"
+                    " limiter %d/%d/%d/%d name %d source %d mute %d\n",
+                    ch + 1, b[0], b[1], word(b + 2), word(b + 4), b[6], word(b + 7), b[9], b[10],
+                    b[11], b[12], b[13], b[14], b[15], r.blocks[4 * ch + 3].bytes[0]);
+        for (int k = 0; k < Limits::NumEqBands; ++k) {
+            unsigned char e[6];
+            for (int i = 0; i < 6; ++i) {
+                const int at = 6 * k + i;
+                e[i] = r.blocks[4 * ch + at / Limits::BlockSize].bytes[at % Limits::BlockSize];
+            }
+            std::printf("    band %d: freq %d gain %d Q %d type %d bypass %d\n", k + 1, word(e),
+                        word(e + 2), e[4], e[5] & 0x0F, e[5] >> 4);
+        }
+    }
+    const unsigned char *in = r.blocks[25].bytes;
+    std::printf("  inputs: gain A %d gain B %d out link %d link mode %d in use 0x%02X in link %d\n",
+                in[0], in[1], in[2], in[3], in[4], in[5]);
+    for (int b = 0; b < Limits::BlocksPerProgram; ++b) {
+        std::printf("  block %2d:", b);
+        for (int i = 0; i < Limits::BlockSize; ++i)
+            std::printf(" %02X", r.blocks[b].bytes[i]);
+        std::printf("\n");
+    }
+    std::fflush(stdout);
 }
 
 // Meter levels 0..7 for the two inputs and six outputs at step `tick`: a
@@ -85,6 +125,7 @@ int main(int argc, char **argv)
     bool keepLive = true;
     bool passwordCheck = false;
     bool levels = false;
+    bool showLive = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg = argv[i];
         if ((arg == "--link" || arg == "--address") && i + 1 < argc) {
@@ -107,6 +148,8 @@ int main(int argc, char **argv)
             passwordCheck = true;
         } else if (arg == "--levels") {
             levels = true;
+        } else if (arg == "--show-live") {
+            showLive = true;
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
@@ -123,7 +166,10 @@ int main(int argc, char **argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t waited = stopSignals;
+    if (showLive)
+        sigaddset(&waited, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &waited, nullptr);
 
     CUnitEmulator emulator{quint8(address)};
     if (!emulator.isValid()) {
@@ -175,7 +221,12 @@ int main(int argc, char **argv)
         // A new pattern step every 250 ms until a stop signal arrives.
         const timespec step{0, 250 * 1000 * 1000};
         for (long tick = 1;; ++tick) {
-            if (sigtimedwait(&stopSignals, nullptr, &step) >= 0)
+            const int signal = sigtimedwait(&waited, nullptr, &step);
+            if (signal == SIGUSR1) {
+                printLive(emulator);
+                continue;
+            }
+            if (signal >= 0)
                 break;
             if (errno != EAGAIN && errno != EINTR)
                 break;
@@ -183,8 +234,11 @@ int main(int argc, char **argv)
         }
     } else {
         int signal = 0;
-        sigwait(&stopSignals, &signal);
+        while (sigwait(&waited, &signal) == 0 && signal == SIGUSR1)
+            printLive(emulator);
     }
+    if (showLive)
+        printLive(emulator);
 
     // Removed only while it still points at this emulator.
     if (!linkPath.isEmpty() && QFileInfo(link).isSymLink()

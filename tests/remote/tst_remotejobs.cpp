@@ -16,16 +16,80 @@ namespace {
 
 constexpr int Forever = 100000;
 
+// A program as the application writes it, distinct per seed: every field
+// within its range, and the bytes that hold no field patterned as well.
 ProgramRecord patterned(int seed)
 {
-    ProgramRecord r {};
-    for (int b = 0; b < 26; ++b)
-        for (int i = 0; i < 16; ++i)
-            r.blocks[b].bytes[i] = quint8((seed * 13 + b * 5 + i) % 80);
+    CLocalDevice image;
+    image.setInGain(0, (seed * 7) % 93);
+    image.setInGain(1, (seed * 11 + 5) % 93);
+    for (int ch = 0; ch < Limits::NumOutputs; ++ch) {
+        image.setOutGain(ch, (seed * 3 + ch * 17) % 93);
+        image.setOutMute(ch, (seed + ch) % 2);
+        image.setOutPhase(ch, (seed + ch + 1) % 2);
+        image.setOutDelay(ch, (seed * 29 + ch * 41) % 337);
+        image.setOutLPFFreq(ch, 200 + (seed * 7 + ch) % 195);
+        image.setOutHPFFreq(ch, (seed * 5 + ch * 3) % 200);
+        image.setOutHPFSlope(ch, (seed + ch) % 28);
+        image.setOutLPFSlope(ch, (seed * 3 + ch) % 28);
+        for (int b = 0; b < Limits::NumEqBands; ++b) {
+            image.setOutEQType(ch, b, (seed + ch + b) % 3);
+            image.setOutEQFreq(ch, b, (seed * 31 + ch * 7 + b * 53) % 395);
+            image.setOutEQGain(ch, b, (seed * 17 + ch * 5 + b * 3) % 241);
+            image.setOutEQQ(ch, b, (seed * 3 + ch + b * 7) % 101);
+            image.setOutEQBypass(ch, b, (seed + b) % 2);
+        }
+        image.setOutLimitThr(ch, (seed + ch) % 36);
+        image.setOutLimitAtt(ch, (seed * 3 + ch) % 100);
+        image.setOutLimitHold(ch, (seed * 5 + ch) % 101);
+        image.setOutLimitRel(ch, (seed * 7 + ch) % 100);
+        image.setOutChName(ch, (seed + ch * 3) % 29);
+        image.setOutSource(ch, (seed + ch) % 4);
+    }
     const QByteArray name = "Unit prog " + QByteArray::number(seed).leftJustified(6, ' ', true);
-    memcpy(r.blocks[24].bytes, name.constData(), 16);
-    r.blocks[25].bytes[4] = 0x5A;
+    image.storeProg(1, name.constData());
+    ProgramRecord r {};
+    for (int b = 0; b < Limits::BlocksPerProgram; ++b)
+        image.progBlock(1, b, r.blocks[b].bytes);
+
+    auto pattern = [seed](int b, int i) { return quint8((seed * 13 + b * 5 + i) % 80); };
+    for (int ch = 0; ch < Limits::NumOutputs; ++ch) {
+        for (int i = 14; i < 16; ++i)
+            r.blocks[4 * ch + 1].bytes[i] = pattern(4 * ch + 1, i);
+        for (int i = 1; i < 16; ++i)
+            r.blocks[4 * ch + 3].bytes[i] = pattern(4 * ch + 3, i);
+    }
+    unsigned char *flags = r.blocks[25].bytes;
+    flags[2] = quint8(seed / 2 % 2);   // output link
+    flags[3] = quint8(seed % 3);       // link mode
+    flags[5] = quint8(seed % 2);       // input link
+    for (int i = 6; i < 16; ++i)
+        flags[i] = pattern(25, i);
     return r;
+}
+
+// One byte of a program file set to `value`, and what the unit is to hold
+// there after the upload.
+struct Damage
+{
+    int prog;    // program within the file, 0 the first
+    int block;
+    int byte;
+    int value;
+    int held;
+};
+
+// Where two records first differ, as program, block and byte.
+QString firstDifference(const QByteArray &got, const QByteArray &want)
+{
+    if (got.size() != want.size())
+        return QString("%1 bytes, not %2").arg(got.size()).arg(want.size());
+    for (int i = 0; i < got.size(); ++i)
+        if (got.at(i) != want.at(i))
+            return QString("program %1 block %2 byte %3: %4, not %5")
+                .arg(i / 416).arg(i % 416 / 16).arg(i % 16)
+                .arg(quint8(got.at(i))).arg(quint8(want.at(i)));
+    return QString();
 }
 
 QByteArray imageRecords(CRemoteDevice &dev, int first, int last)
@@ -119,6 +183,7 @@ using Edit = std::function<void(CRemoteDevice &)>;
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(Damage)
 
 class TestRemoteJobs : public QObject
 {
@@ -133,6 +198,8 @@ private slots:
     void uploadOne();
     void uploadAll_data();
     void uploadAll();
+    void uploadDamagedFile_data();
+    void uploadDamagedFile();
     void downloadOne_data();
     void downloadOne();
     void downloadAll_data();
@@ -328,6 +395,140 @@ void TestRemoteJobs::uploadAll()
         for (int p = 1; p <= 16; ++p)
             unit += bytes(rig.emu.program(p));
         QCOMPARE(unit, content);
+    }
+}
+
+void TestRemoteJobs::uploadDamagedFile_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<int>("prog");
+    QTest::addColumn<QList<Damage>>("damages");
+
+    // Output c has blocks 4c to 4c+3: the EQ area (band k at area bytes
+    // 6k..6k+5), the parameter block, the mute block. Block 25 holds the
+    // input gains, the link flags and the in-use mark. A row's last
+    // entries are in range or hold no field: they go to the unit as read.
+    QTest::newRow("output 1 gain, band 1 type, bypass and Q (File > Open)")
+        << false << 0
+        << QList<Damage>{{0, 2, 0, 0x7F, 92}, {0, 0, 5, 0x7F, 0x12}, {0, 0, 4, 0x7F, 100},
+                         {0, 6, 0, 92, 92}, {0, 0, 11, 0x12, 0x12}, {0, 0, 10, 100, 100}};
+    QTest::newRow("delay, split over two bytes")
+        << false << 4
+        << QList<Damage>{{0, 6, 2, 0x7F, 2}, {0, 6, 3, 0x7F, 80},
+                         {0, 10, 2, 2, 2}, {0, 10, 3, 81, 80},
+                         {0, 14, 2, 2, 2}, {0, 14, 3, 80, 80}};
+    QTest::newRow("crossover and EQ frequencies")
+        << false << 4
+        << QList<Damage>{{0, 2, 4, 0x7F, 3}, {0, 2, 5, 0x7F, 10},
+                         {0, 6, 7, 3, 3}, {0, 6, 8, 11, 10},
+                         {0, 13, 2, 0x7F, 3}, {0, 13, 3, 0, 10},
+                         {0, 13, 8, 3, 3}, {0, 13, 9, 10, 10}};
+    QTest::newRow("slopes")
+        << false << 4
+        << QList<Damage>{{0, 10, 6, 0x7F, 27}, {0, 10, 9, 28, 27}, {0, 14, 6, 27, 27}};
+    QTest::newRow("EQ gain, type, bypass and Q of a band across two blocks")
+        << false << 4
+        << QList<Damage>{{0, 4, 14, 0x7F, 1}, {0, 4, 15, 0x7F, 112}, {0, 5, 0, 101, 100},
+                         {0, 5, 1, 0x22, 0x12}, {0, 9, 1, 0x03, 0x02},
+                         {0, 5, 13, 0x12, 0x12}, {0, 5, 8, 1, 1}, {0, 5, 9, 112, 112}};
+    QTest::newRow("limiter")
+        << false << 4
+        << QList<Damage>{{0, 2, 10, 0x7F, 35}, {0, 2, 11, 0x7F, 99}, {0, 2, 12, 0x7F, 100},
+                         {0, 2, 13, 0x7F, 99}, {0, 6, 10, 35, 35}, {0, 6, 12, 100, 100}};
+    QTest::newRow("channel name index and source")
+        << false << 4
+        << QList<Damage>{{0, 2, 14, 0x7F, 28}, {0, 2, 15, 4, 3}, {0, 10, 14, 28, 28},
+                         {0, 10, 15, 3, 3}};
+    QTest::newRow("phase, mute and the hidden outputs")
+        << false << 4
+        << QList<Damage>{{0, 18, 0, 0x7F, 92}, {0, 18, 1, 2, 1}, {0, 19, 0, 0x7F, 1},
+                         {0, 20, 5, 0x7F, 0x12}, {0, 22, 1, 1, 1}};
+    QTest::newRow("input gains, link flags and the in-use mark")
+        << false << 4
+        << QList<Damage>{{0, 25, 0, 0x7F, 92}, {0, 25, 2, 0x7F, 1}, {0, 25, 5, 0x7F, 1},
+                         {0, 25, 4, 0x7F, 0}, {0, 25, 1, 92, 92}, {0, 25, 3, 0x7F, 0x7F}};
+    QTest::newRow("bytes that hold no field")
+        << false << 4
+        << QList<Damage>{{0, 1, 14, 0x7F, 0x7F}, {0, 1, 15, 0x7F, 0x7F}, {0, 3, 7, 0x7F, 0x7F},
+                         {0, 25, 10, 0x7F, 0x7F}, {0, 24, 0, 0x7F, 0x7F}};
+    QTest::newRow("collection: programs 1, 8 and 16")
+        << true << 0
+        << QList<Damage>{{0, 2, 0, 0x7F, 92}, {0, 0, 5, 0x7F, 0x12}, {0, 0, 4, 0x7F, 100},
+                         {0, 6, 2, 0x7F, 2}, {0, 6, 3, 0x7F, 80}, {0, 3, 7, 0x7F, 0x7F},
+                         {7, 10, 4, 0x7F, 3}, {7, 10, 5, 0x7F, 10}, {7, 10, 9, 0x7F, 27},
+                         {7, 14, 13, 0x7F, 99}, {7, 14, 14, 0x7F, 28}, {7, 14, 15, 0x7F, 3},
+                         {7, 14, 10, 35, 35},
+                         {15, 25, 1, 0x7F, 92}, {15, 25, 4, 0x7F, 0}, {15, 21, 14, 0x7F, 0x7F},
+                         {15, 12, 2, 0x7F, 1}, {15, 12, 3, 0x7F, 112}, {15, 12, 0, 3, 3},
+                         {15, 12, 1, 10, 10}};
+}
+
+// A file that is read (every byte 7-bit) may hold fields out of range. The
+// unit gets every field as an offline open of the file gives it, within
+// range; fields in range and bytes that hold no field go to it as read.
+void TestRemoteJobs::uploadDamagedFile()
+{
+    QFETCH(bool, all);
+    QFETCH(int, prog);
+    QFETCH(QList<Damage>, damages);
+    const int first = all ? 1 : prog, last = all ? 16 : prog;
+
+    QByteArray content;
+    for (int p = first; p <= last; ++p)
+        content += bytes(patterned(100 + p));
+    QByteArray held = content;
+    for (const Damage &d : damages) {
+        const int at = d.prog * 416 + d.block * 16 + d.byte;
+        content[at] = char(d.value);
+        held[at] = char(d.held);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(all ? "damaged.pros" : "damaged.pro");
+    QVERIFY(writeFile(path, content));
+
+    CLocalDevice offline;
+    QVERIFY(offline.openProgFile(wide(path).c_str(), 0));
+    QVERIFY(all ? offline.readAllProgsFromFile() : offline.readProgFromFile(prog));
+    offline.closeProgFile();
+    QByteArray offlineRecords;
+    for (int p = first; p <= last; ++p)
+        for (int b = 0; b < Limits::BlocksPerProgram; ++b) {
+            unsigned char buf[Limits::BlockSize];
+            offline.progBlock(p, b, buf);
+            offlineRecords += QByteArray(reinterpret_cast<const char *>(buf), Limits::BlockSize);
+        }
+
+    RemoteRig rig;
+    QVERIFY(rig.connectUnit());
+    QVERIFY(rig.dev.openProgFile(wide(path).c_str(), 0));
+    QVERIFY(all ? rig.dev.readAllProgsFromFile() : rig.dev.readProgFromFile(prog));
+    QVERIFY(rig.settle());
+    rig.dev.closeProgFile();
+    QVERIFY(endedLongOperation(rig));
+    if (all)
+        QCOMPARE(rig.status.texts.last(), QString("Read All Programs From File Finished."));
+    else if (prog > 0)
+        QCOMPARE(rig.status.texts.last(), QString("Read Program %1 From File Finished.").arg(prog));
+    else
+        QVERIFY(rig.seen(CC::JobReadProgFromFile, 0, 1));   // the live program's upload went through
+
+    QByteArray unit;
+    for (int p = first; p <= last; ++p)
+        unit += bytes(rig.emu.program(p));
+    QVERIFY2(unit == held, qPrintable(firstDifference(unit, held)));
+    QVERIFY2(unit == offlineRecords, qPrintable(firstDifference(unit, offlineRecords)));
+    QVERIFY2(imageRecords(rig.dev, first, last) == held,
+             qPrintable(firstDifference(imageRecords(rig.dev, first, last), held)));
+
+    // The settings the unit recalls are the ones the offline image shows.
+    for (int p = first; p <= last; ++p) {
+        CLocalDevice recalled;
+        const ProgramRecord r = rig.emu.program(p);
+        for (int b = 0; b < Limits::BlocksPerProgram; ++b)
+            recalled.setProgBlock(p, b, r.blocks[b].bytes);
+        recalled.recallProg(p);
+        offline.recallProg(p);
+        QCOMPARE(liveSettings(recalled), liveSettings(offline));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "CStartUp.h"
 #include "CWidgetButtons.h"
 #include "CWidgetDevice.h"
+#include "CWidgetOutChannel.h"
 #include "CWidgetStatus.h"
 #include "ChannelColours.h"
 #include "CommandCode.h"
@@ -770,22 +771,38 @@ private slots:
     void readProgramFileOnline_data()
     {
         QTest::addColumn<bool>("good");
-        QTest::newRow("good file") << true;
-        QTest::newRow("short file") << false;
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("good file") << true << false;
+        QTest::newRow("short file") << false << false;
+        QTest::newRow("file with fields out of range") << true << true;
     }
 
     // Online a good file is written to the unit and then recalled; a file
-    // that cannot be read sends nothing and recalls nothing.
+    // that cannot be read sends nothing and recalls nothing. Fields out of
+    // range reach the unit as the window shows them, within range.
     void readProgramFileOnline()
     {
         QFETCH(bool, good);
+        QFETCH(bool, damaged);
         openWindow();
-        const QString file = path(QStringLiteral("online-%1.pro").arg(good));
+        const QString file = path(QStringLiteral("online-%1-%2.pro").arg(good).arg(damaged));
+        QByteArray held;
         if (good) {
             device()->setOutGain(0, 44);
             toolbar()->writeProgramFile(file);
+            held = readFile(file);
+            QCOMPARE(held.size(), 416);
         } else {
             QVERIFY(writeBytes(file, QByteArray(20, 0)));
+        }
+        if (damaged) {
+            // Output 1's gain, band 1's type and bypass, and its Q.
+            QByteArray bytes = held;
+            bytes[32] = bytes[5] = bytes[4] = char(0x7F);
+            QVERIFY(writeBytes(file, bytes));
+            held[32] = char(92);
+            held[5] = char(0x12);
+            held[4] = char(100);
         }
         connectUnit();
         m_emu->clearLog();
@@ -813,7 +830,21 @@ private slots:
                     recall = i;
             }
             QVERIFY(lastWrite < recall);
-            QCOMPARE(device()->outGain(0), 44);
+            QCOMPARE(recordBytes(m_emu->program(0)), held);
+            QCOMPARE(device()->outGain(0), damaged ? 92 : 44);
+            if (damaged) {
+                QCOMPARE(device()->outEQType(0, 0), int(EqType::PEQ));
+                QCOMPARE(device()->outEQBypass(0, 0), 1);
+                QCOMPARE(device()->outEQQ(0, 0), 100);
+                CWidgetOutChannel *panel = nullptr;
+                for (CWidgetOutChannel *p : page()->findChildren<CWidgetOutChannel *>())
+                    if (p->isVisible())
+                        panel = p;
+                QVERIFY(panel);
+                QCOMPARE(panel->spbxOutGain->text(), QStringLiteral("6.0 dB"));
+                QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Read Program From File Finished."),
+                                          Timeout);
+            }
             // Upload and recall both run with input blocked throughout.
             QCOMPARE(blockedDuringJobs.size(), 26 + 26);
             QVERIFY(!blockedDuringJobs.contains(false));

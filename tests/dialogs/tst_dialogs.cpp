@@ -197,6 +197,16 @@ void clickCell(QTableWidget *table, int row)
                       table->visualItemRect(item).center());
 }
 
+// The order in which the unit received logo lines and product names.
+QList<int> textOrder(const CUnitEmulator &emu)
+{
+    QList<int> order;
+    for (const CUnitEmulator::Request &r : emu.requests())
+        if (r.cmd == CC::SetLogoText || r.cmd == CC::SetProductName)
+            order.append(r.cmd);
+    return order;
+}
+
 // Shows the manager opened while connected and waits until it has read the
 // unit's program list.
 bool shownOnline(CDialogProg &dialog)
@@ -615,11 +625,7 @@ private slots:
         QCOMPARE(dialog.edtName->text(), name);
         QVERIFY(m_emu->waitForRequests(1, Timeout, CC::SetProductName));
         settle();
-        QList<int> order;
-        for (const CUnitEmulator::Request &r : m_emu->requests())
-            if (r.cmd == CC::SetLogoText || r.cmd == CC::SetProductName)
-                order.append(r.cmd);
-        QCOMPARE(order, (QList<int>{CC::SetLogoText, CC::SetProductName}));
+        QCOMPARE(textOrder(*m_emu), (QList<int>{CC::SetLogoText, CC::SetProductName}));
         QCOMPARE(m_emu->text(CC::SetLogoText), padded(logo.toLatin1(), 20));
         QCOMPARE(m_emu->text(CC::SetProductName), padded(name.toLatin1(), 20));
     }
@@ -637,11 +643,8 @@ private slots:
         QVERIFY(m_emu->waitForRequests(2, Timeout, CC::SetLogoText));
         QVERIFY(m_emu->waitForRequests(2, Timeout, CC::SetProductName));
         settle();
-        QList<int> order;
-        for (const CUnitEmulator::Request &r : m_emu->requests())
-            if (r.cmd == CC::SetLogoText || r.cmd == CC::SetProductName)
-                order.append(r.cmd);
-        QCOMPARE(order, (QList<int>{CC::SetLogoText, CC::SetProductName, CC::SetLogoText, CC::SetProductName}));
+        QCOMPARE(textOrder(*m_emu),
+                 (QList<int>{CC::SetLogoText, CC::SetProductName, CC::SetLogoText, CC::SetProductName}));
         QCOMPARE(m_emu->text(CC::SetLogoText), padded("Front of House", 20));
         QCOMPARE(m_emu->text(CC::SetProductName), padded("DSP   ?", 20));
         QCOMPARE(m_emu->badFrames(), 0);

@@ -91,6 +91,12 @@ QByteArray record(IDEVICE *dev, int prog)
     return out;
 }
 
+// The 16 name bytes of a program as the unit holds it.
+QByteArray unitName(const ProgramRecord &r)
+{
+    return QByteArray(reinterpret_cast<const char *>(r.blocks[NameBlock].bytes), Limits::NameLength);
+}
+
 QByteArray bytesOf(const ProgramRecord &r) { return QByteArray(reinterpret_cast<const char *>(&r), sizeof r); }
 
 ProgramRecord recordFrom(const QByteArray &bytes)
@@ -1467,7 +1473,7 @@ private slots:
         QTest::mouseClick(dialog.btnSave, Qt::LeftButton);
         settle();
         const ProgramRecord stored = m_emu->program(4);
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(stored.blocks[NameBlock].bytes), 16), name16("Live One"));
+        QCOMPARE(unitName(stored), name16("Live One"));
         QVERIFY(stored.blocks[FlagBlock].bytes[InUseByte] != 0);
         QVERIFY(device()->isProgUsed(4));
         QCOMPARE(dialog.progTable->item(3, 1)->text(), QStringLiteral("YES"));
@@ -1480,8 +1486,7 @@ private slots:
         QCOMPARE(m_modals->prefills.value(1), QStringLiteral("Live One        "));
         QCOMPARE(dialog.progTable->item(3, 2)->text(), QStringLiteral("Renamed         "));
         settle();
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(m_emu->program(4).blocks[NameBlock].bytes), 16),
-                 name16("Renamed"));
+        QCOMPARE(unitName(m_emu->program(4)), name16("Renamed"));
 
         QTest::mouseClick(dialog.btnDelete, Qt::LeftButton);
         settle();
@@ -1608,9 +1613,8 @@ private slots:
         QCOMPARE(inUse, numbers(used));
         for (const QString &e : expected) {
             const int p = e.mid(1).toInt();
-            const QByteArray name(reinterpret_cast<const char *>(m_emu->program(p).blocks[NameBlock].bytes), 16);
             if (e.startsWith(QLatin1Char('S')))
-                QCOMPARE(name, name16("Key " + QByteArray::number(p)));
+                QCOMPARE(unitName(m_emu->program(p)), name16("Key " + QByteArray::number(p)));
             if (e.startsWith(QLatin1Char('R')))
                 QCOMPARE(device()->outGain(0), 40 + p);
         }
@@ -1634,10 +1638,8 @@ private slots:
         QFETCH(QString, before);
         QFETCH(bool, reads);
         // The unit holds 3 and 5; offline, 2 was stored instead.
-        for (int p : {3, 5}) {
-            storeOffline(17, "Unit " + QByteArray::number(p));
-            m_emu->setProgram(p, recordFrom(record(image(), 17)));
-        }
+        for (int p : {3, 5})
+            seedUnitProgram(p, "Unit " + QByteArray::number(p), 40 + p);
         image()->resetDevice();
         storeOffline(2, "Offline Two");
         connectUnit();

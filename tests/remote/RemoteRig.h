@@ -26,8 +26,8 @@ inline QByteArray bytes(const ProgramRecord &r)
     return QByteArray(reinterpret_cast<const char *>(&r), sizeof r);
 }
 
-// The 416 bytes of one program record in the device's image.
-inline QByteArray imageRecord(CRemoteDevice &dev, int prog)
+// The 416 bytes of one program record in a device's image.
+inline QByteArray imageRecord(IDEVICE &dev, int prog)
 {
     QByteArray out;
     for (int b = 0; b < Limits::BlocksPerProgram; ++b) {

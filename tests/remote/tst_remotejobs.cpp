@@ -92,7 +92,7 @@ QString firstDifference(const QByteArray &got, const QByteArray &want)
     return QString();
 }
 
-QByteArray imageRecords(CRemoteDevice &dev, int first, int last)
+QByteArray imageRecords(IDEVICE &dev, int first, int last)
 {
     QByteArray out;
     for (int p = first; p <= last; ++p)
@@ -490,13 +490,7 @@ void TestRemoteJobs::uploadDamagedFile()
     QVERIFY(offline.openProgFile(wide(path).c_str(), 0));
     QVERIFY(all ? offline.readAllProgsFromFile() : offline.readProgFromFile(prog));
     offline.closeProgFile();
-    QByteArray offlineRecords;
-    for (int p = first; p <= last; ++p)
-        for (int b = 0; b < Limits::BlocksPerProgram; ++b) {
-            unsigned char buf[Limits::BlockSize];
-            offline.progBlock(p, b, buf);
-            offlineRecords += QByteArray(reinterpret_cast<const char *>(buf), Limits::BlockSize);
-        }
+    const QByteArray offlineRecords = imageRecords(offline, first, last);
 
     RemoteRig rig;
     QVERIFY(rig.connectUnit());

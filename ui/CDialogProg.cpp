@@ -7,12 +7,12 @@
 #include "CommandCode.h"
 #include "DialogForm.h"
 #include "IDEVICE.h"
+#include "QRowKeyFilter.h"
 #include "ValueSets.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -110,8 +110,7 @@ CDialogProg::CDialogProg(QWidget *parent)
     progTable->selectRow(m_currentProg - 1);
     // Tab leaves the list for the buttons; moving through its cells would
     // move the highlight, and with it the program the buttons act on.
-    progTable->setTabKeyNavigation(false);
-    progTable->installEventFilter(this);
+    new QRowKeyFilter(progTable);
 
     connect(progTable, &QTableWidget::cellClicked, this, &CDialogProg::onCellClicked);
     // The arrow keys, Home, End and the page keys choose a row as a click
@@ -149,6 +148,9 @@ CDialogProg::CDialogProg(QWidget *parent)
     // done since the connect.
     if (device()->isConnected() > 0 && !device()->isProgListRead())
         onRefreshProg();
+    // The keys reach the list from the start, on the current program's row.
+    progTable->setCurrentCell(m_currentProg - 1, ColumnId);
+    progTable->setFocus();
 }
 
 CDialogProg::~CDialogProg()
@@ -166,22 +168,6 @@ void CDialogProg::done(int result)
     if (m_fileOperation)
         return;
     QDialog::done(result);
-}
-
-// Whole rows are chosen, so Home and End move between rows, not cells.
-bool CDialogProg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (progTable && watched == progTable && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End)
-            && key->modifiers() == Qt::NoModifier) {
-            const int row = key->key() == Qt::Key_Home ? 0 : progTable->rowCount() - 1;
-            progTable->setCurrentCell(row, qMax(progTable->currentColumn(), 0));
-            progTable->scrollToItem(progTable->item(row, ColumnId));
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void CDialogProg::onRefresh(int cmd, int arg1, int)

@@ -60,8 +60,6 @@ public:
     QCheckBox *ckLink;
 
     void done(int result) override;
-    // Home and End in the list go to the first and the last program.
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // Input blocked (0) and given back (1) around every job of the device.
     void notifyEnable(int enable) override;
 

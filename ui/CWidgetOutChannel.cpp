@@ -5,6 +5,7 @@
 #include "FrequencyTable.h"
 #include "IDEVICE.h"
 #include "QFactorTable.h"
+#include "QRowKeyFilter.h"
 
 #include <QColor>
 #include <QHeaderView>
@@ -76,6 +77,10 @@ CWidgetOutChannel::CWidgetOutChannel(QWidget *parent) : QWidget(parent)
         EQTable->item(r, 4)->setTextAlignment(Qt::AlignCenter);
     }
     EQTable->setTextElideMode(Qt::ElideNone);
+    // A band is chosen with the keys as with a click; Tab leaves the table.
+    new QRowKeyFilter(EQTable);
+    connect(EQTable, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column) { onOutEQIndex_changed(row, column); });
 
     // Ranges and start values, which equal the image's reset values. The
     // controls are quiet meanwhile, so whatever the image holds nothing is
@@ -180,14 +185,11 @@ void CWidgetOutChannel::onOutChName_changed(int value)
         device()->setOutChName(m_channel, value);
 }
 
-// An edit of the band being left is written first, while its band is still
-// the current one, so it reaches the band and output it was made for.
+// The refresh of the new band writes what still waits for the band left.
 void CWidgetOutChannel::onOutEQIndex_changed(int row, int)
 {
-    if (row >= 0 && row < NumBands && row != device()->currentEQBand()) {
-        serviceBand(device()->currentEQBand());
+    if (row >= 0 && row < NumBands && row != device()->currentEQBand())
         device()->setCurrentEQBand(row);
-    }
 }
 
 // ---- continuous controls: record only; the tick writes ------------------
@@ -232,65 +234,69 @@ void CWidgetOutChannel::service(PendingValue &pending, Get get, Set set)
     m_servicing = nullptr;
 }
 
-void CWidgetOutChannel::serviceBand(int band)
+// Services the continuous values of m_channel in the tick's order: gain,
+// the bands firstBand to lastBand (frequency, gain, Q each), delay, the two
+// crossover frequencies, the limiter; only the bands unless wholeOutput.
+// Leaving, a value still waiting is written at once and is done with.
+void CWidgetOutChannel::serviceValues(int firstBand, int lastBand, bool wholeOutput, bool leaving)
 {
-    if (band < 0 || band >= NumBands)
-        return;
     IDEVICE *d = device();
-    service(m_pendingEQFreq[band], [&] { return d->outEQFreq(m_channel, band); },
+    auto one = [&](PendingValue &pending, auto get, auto set) {
+        if (leaving && pending.count > 0)
+            pending.count = 1;
+        service(pending, get, set);
+    };
+    if (wholeOutput)
+        one(m_pendingGain, [&] { return d->outGain(m_channel); }, [&](int v) { d->setOutGain(m_channel, v); });
+    for (int band = std::max(firstBand, 0); band <= std::min(lastBand, NumBands - 1); ++band) {
+        one(m_pendingEQFreq[band], [&] { return d->outEQFreq(m_channel, band); },
             [&](int v) { d->setOutEQFreq(m_channel, band, v); });
-    service(m_pendingEQGain[band], [&] { return d->outEQGain(m_channel, band); },
+        one(m_pendingEQGain[band], [&] { return d->outEQGain(m_channel, band); },
             [&](int v) { d->setOutEQGain(m_channel, band, v); });
-    service(m_pendingEQQ[band], [&] { return d->outEQQ(m_channel, band); },
+        one(m_pendingEQQ[band], [&] { return d->outEQQ(m_channel, band); },
             [&](int v) { d->setOutEQQ(m_channel, band, v); });
+    }
+    if (!wholeOutput)
+        return;
+    one(m_pendingDelay, [&] { return d->outDelay(m_channel); }, [&](int v) { d->setOutDelay(m_channel, v); });
+    one(m_pendingHPFFreq, [&] { return d->outHPFFreq(m_channel); },
+        [&](int v) { d->setOutHPFFreq(m_channel, v); });
+    one(m_pendingLPFFreq, [&] { return d->outLPFFreq(m_channel); },
+        [&](int v) { d->setOutLPFFreq(m_channel, v); });
+    one(m_pendingLimitThr, [&] { return d->outLimitThr(m_channel); },
+        [&](int v) { d->setOutLimitThr(m_channel, v); });
+    one(m_pendingLimitAtt, [&] { return d->outLimitAtt(m_channel); },
+        [&](int v) { d->setOutLimitAtt(m_channel, v); });
+    one(m_pendingLimitHold, [&] { return d->outLimitHold(m_channel); },
+        [&](int v) { d->setOutLimitHold(m_channel, v); });
+    one(m_pendingLimitRel, [&] { return d->outLimitRel(m_channel); },
+        [&](int v) { d->setOutLimitRel(m_channel, v); });
 }
 
-// A band left with an edit not yet written (another band chosen on the
-// graph) keeps it until its band is current again; another output, or
-// anything else that rewrites the band's values, drops it.
-void CWidgetOutChannel::dropWaitingBandEdits(int cmd, int changedBand, int band)
+// Before another output or band is shown, what still waits for the one
+// left is written to it, so that no edit is lost or reaches another one.
+// The writes notify; their refreshes wait for the one showing the new
+// output or band.
+void CWidgetOutChannel::writeWaiting(bool wholeOutput)
 {
-    const bool allBands = cmd == CC::CurrentOutCh || cmd == CC::RecallPreset || cmd == CC::CopyOutChannel
-                          || cmd == CC::JobConnect || cmd == CC::JobRecallProg
-                          || cmd == CC::JobReadProgFromFile;
-    const bool oneBand = (cmd >= CC::OutEQFreq && cmd <= CC::OutEQType) || cmd == CC::OutEQPoint;
-    for (int b = 0; b < NumBands; ++b) {
-        if (b == band || !(allBands || (oneBand && b == changedBand)))
-            continue;
-        m_pendingEQFreq[b].count = 0;
-        m_pendingEQGain[b].count = 0;
-        m_pendingEQQ[b].count = 0;
-    }
+    m_writingWaiting = true;
+    serviceValues(0, NumBands - 1, wholeOutput, true);
+    m_writingWaiting = false;
 }
 
 void CWidgetOutChannel::onTimeOut()
 {
-    IDEVICE *d = device();
-    service(m_pendingGain, [&] { return d->outGain(m_channel); },
-            [&](int v) { d->setOutGain(m_channel, v); });
-    serviceBand(d->currentEQBand());
-    service(m_pendingDelay, [&] { return d->outDelay(m_channel); },
-            [&](int v) { d->setOutDelay(m_channel, v); });
-    service(m_pendingHPFFreq, [&] { return d->outHPFFreq(m_channel); },
-            [&](int v) { d->setOutHPFFreq(m_channel, v); });
-    service(m_pendingLPFFreq, [&] { return d->outLPFFreq(m_channel); },
-            [&](int v) { d->setOutLPFFreq(m_channel, v); });
-    service(m_pendingLimitThr, [&] { return d->outLimitThr(m_channel); },
-            [&](int v) { d->setOutLimitThr(m_channel, v); });
-    service(m_pendingLimitAtt, [&] { return d->outLimitAtt(m_channel); },
-            [&](int v) { d->setOutLimitAtt(m_channel, v); });
-    service(m_pendingLimitHold, [&] { return d->outLimitHold(m_channel); },
-            [&](int v) { d->setOutLimitHold(m_channel, v); });
-    service(m_pendingLimitRel, [&] { return d->outLimitRel(m_channel); },
-            [&](int v) { d->setOutLimitRel(m_channel, v); });
+    const int band = device()->currentEQBand();
+    serviceValues(band, band, true, false);
 }
 
 // ---- refresh -------------------------------------------------------------
 
 // Shows an image value in both controls of a pair. The pair's PendingValue
-// takes the image's value, so what the refresh shows (a value of another
-// channel or band, or a range end the controls brought an image value to)
-// is never written back as if it were an edit.
+// takes the image's value, and the controls' own change signals are not
+// counted as edits, so what the refresh shows (a value of another channel
+// or band, or a range end the controls brought an image value to) is never
+// written back as if it were an edit.
 void CWidgetOutChannel::showPair(QSpinBox *box, QAbstractSlider *knob, int value, PendingValue &pending)
 {
     // The band's three pairs follow every band notification. When the tick
@@ -298,20 +304,28 @@ void CWidgetOutChannel::showPair(QSpinBox *box, QAbstractSlider *knob, int value
     // still to write stays as it is.
     if (m_servicing && &pending != m_servicing && pending.count > 0 && pending.value != value)
         return;
+    const int edits = pending.count;
     box->setValue(value);
     knob->setValue(value);
+    pending.count = edits;
     pending.value = value;
 }
 
-void CWidgetOutChannel::onRefresh(int cmd, int arg1, int)
+void CWidgetOutChannel::onRefresh(int cmd, int, int)
 {
+    // The writes for an output or band being left notify as well; the
+    // refresh that follows them shows the new one.
+    if (m_writingWaiting)
+        return;
     IDEVICE *d = device();
-    m_channel = d->currentOutCh();
     const int band = d->currentEQBand();
+    if (d->currentOutCh() != m_channel || band != m_band)
+        writeWaiting(d->currentOutCh() != m_channel);
+    m_channel = d->currentOutCh();
+    m_band = band;
     const int type = d->outEQType(m_channel, band);
     const int lock = d->lockType();
     const bool shown = lock != 2 && lock != 4;
-    dropWaitingBandEdits(cmd, arg1, band);
 
     if (cmd == CC::Lock || cmd == CC::JobConnect)
         restyle(shown, type);
@@ -332,19 +346,15 @@ void CWidgetOutChannel::onRefresh(int cmd, int arg1, int)
                      || cmd == CC::CurrentOutCh || cmd == CC::JobRecallProg;
     if (all || cmd == CC::OutSource)
         cbxOutSource->setCurrentIndex(d->outSource(m_channel));
-    if (all || cmd == CC::OutGain) {
-        const int gain = d->outGain(m_channel);
-        sldrOutGain->setValue(gain);
-        spbxOutGain->setValue(gain);
-        m_pendingGain.value = gain;
-    }
+    if (all || cmd == CC::OutGain)
+        showPair(spbxOutGain, sldrOutGain, d->outGain(m_channel), m_pendingGain);
     if (all || cmd == CC::OutMute)
         btnOutMute->setChecked(d->outMute(m_channel) > 0);
     if (all || cmd == CC::OutPhase)
         btnOutPhase->setChecked(d->outPhase(m_channel) > 0);
     if (all || (cmd >= CC::OutEQFreq && cmd <= CC::OutEQType) || cmd == CC::OutEQPoint
         || cmd == CC::CurrentEQBand)
-        refreshBandControls(band, type, shown, cmd == CC::CurrentEQBand);
+        refreshBandControls(band, type, shown);
     if (all || cmd == CC::OutDelay)
         showPair(spbxOutDelay, sldrOutDelay, d->outDelay(m_channel), m_pendingDelay);
     if (all || cmd == CC::OutHPFFreq || cmd == CC::OutHPFSlope) {
@@ -374,24 +384,16 @@ void CWidgetOutChannel::onRefresh(int cmd, int arg1, int)
         enableByLock(lock, type);
 }
 
-void CWidgetOutChannel::refreshBandControls(int band, int type, bool shown, bool bandChosen)
+void CWidgetOutChannel::refreshBandControls(int band, int type, bool shown)
 {
     if (band < 0 || band >= NumBands)
         return;
     IDEVICE *d = device();
     if (shown)
         setSheet(spbxOutEQQ, spinStyle(spbxOutEQQ, type == EqTypePeq));
-    // A band chosen again shows the edit still waiting for it, which the
-    // next tick writes.
-    auto shownValue = [bandChosen](const PendingValue &pending, int image) {
-        return bandChosen && pending.count > 0 ? pending.value : image;
-    };
-    showPair(spbxOutEQFreq, sldrOutEQFreq, shownValue(m_pendingEQFreq[band], d->outEQFreq(m_channel, band)),
-             m_pendingEQFreq[band]);
-    showPair(spbxOutEQGain, sldrOutEQGain, shownValue(m_pendingEQGain[band], d->outEQGain(m_channel, band)),
-             m_pendingEQGain[band]);
-    showPair(spbxOutEQQ, sldrOutEQQ, shownValue(m_pendingEQQ[band], d->outEQQ(m_channel, band)),
-             m_pendingEQQ[band]);
+    showPair(spbxOutEQFreq, sldrOutEQFreq, d->outEQFreq(m_channel, band), m_pendingEQFreq[band]);
+    showPair(spbxOutEQGain, sldrOutEQGain, d->outEQGain(m_channel, band), m_pendingEQGain[band]);
+    showPair(spbxOutEQQ, sldrOutEQQ, d->outEQQ(m_channel, band), m_pendingEQQ[band]);
     btnOutEQBypass->setChecked(d->outEQBypass(m_channel, band) > 0);
     const bool q = type == EqTypePeq && d->lockType() == 0;
     sldrOutEQQ->setEnabled(q);

@@ -61,15 +61,17 @@ private:
     static IDEVICE *device();
     void restyle(bool valuesShown, int type);
     void refreshBandTable(bool valuesShown);
-    void refreshBandControls(int band, int type, bool valuesShown, bool bandChosen = false);
-    void serviceBand(int band);
-    void dropWaitingBandEdits(int cmd, int changedBand, int band);
+    void refreshBandControls(int band, int type, bool valuesShown);
+    void serviceValues(int firstBand, int lastBand, bool wholeOutput, bool leaving);
+    void writeWaiting(bool wholeOutput);
     void enableByLock(int lock, int type);
     void showPair(QSpinBox *box, QAbstractSlider *knob, int value, PendingValue &pending);
     template <typename Get, typename Set>
     void service(PendingValue &pending, Get get, Set set);
 
     int m_channel = 0;
+    // The EQ band shown; with m_channel, what an edit still waiting is for.
+    int m_band = 0;
     PendingValue m_pendingGain{80};
     PendingValue m_pendingEQGain[NumBands];
     PendingValue m_pendingEQFreq[NumBands];
@@ -83,4 +85,6 @@ private:
     PendingValue m_pendingLimitRel{11};
     // The value the running tick is writing; null outside the tick.
     PendingValue *m_servicing = nullptr;
+    // True while the edits for an output or band being left are written.
+    bool m_writingWaiting = false;
 };

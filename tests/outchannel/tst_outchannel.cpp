@@ -1040,8 +1040,8 @@ private slots:
         QVERIFY(sent().isEmpty());
     }
 
-    // Only a click on a cell selects a band; keys move the table's selection
-    // but no band, and the next refresh selects the current band again.
+    // A click on a cell selects its band; clicking the current band's row
+    // does nothing.
     void bandSelection()
     {
         auto panel = shownPanel();
@@ -1069,15 +1069,104 @@ private slots:
         QCOMPARE(obs.codes().count(CC::CurrentEQBand), 2);
         click(4);
         QCOMPARE(obs.codes().count(CC::CurrentEQBand), 2);
-
-        click(1);
-        QTest::keyClick(t, Qt::Key_Down);
-        QTest::keyClick(t, Qt::Key_Down);
-        QCOMPARE(selectedRows(), QList<int>{3});
-        QCOMPARE(device()->currentEQBand(), 1);
-        device()->notifyRefresh(CC::GetLevels, 0, 0);
-        QCOMPARE(selectedRows(), QList<int>{1});
+        QCOMPARE(selectedRows(), QList<int>{4});
         QVERIFY(sent().isEmpty());
+    }
+
+    void bandChosenWithKeys_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        // The band the keys reach; -1: further down than band 1, wherever
+        // the page key took the highlight; -2: further up than band 5.
+        QTest::addColumn<int>("band");
+        QTest::newRow("Down, Down") << QStringList{"Down", "Down"} << 2;
+        QTest::newRow("Down, Down, Up") << QStringList{"Down", "Down", "Up"} << 1;
+        QTest::newRow("End") << QStringList{"End"} << 4;
+        QTest::newRow("End, Home") << QStringList{"End", "Home"} << 0;
+        QTest::newRow("keypad End") << QStringList{"keypad End"} << 4;
+        QTest::newRow("Page Down") << QStringList{"PageDown"} << -1;
+        QTest::newRow("End, Page Up") << QStringList{"End", "PageUp"} << -2;
+    }
+
+    // Band 1's row clicked, then keys in the table, as a user moves the
+    // highlight: the band the controls act on is the row highlighted. The
+    // level poll's refresh leaves it there, and an EQ gain typed with Enter
+    // reaches that band.
+    void bandChosenWithKeys()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(int, band);
+        for (int b = 0; b < 5; ++b)
+            image()->setOutEQFreq(0, b, 100 + 50 * b);
+        auto panel = shownPanel();
+        QVERIFY(panel);
+        panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+        QTableWidget *t = panel->EQTable;
+        t->scrollToTop();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(t->item(0, 2)).center());
+        QVERIFY(t->hasFocus());
+        const QMap<QString, QPair<Qt::Key, Qt::KeyboardModifiers>> named{
+            {"Down", {Qt::Key_Down, Qt::NoModifier}},      {"Up", {Qt::Key_Up, Qt::NoModifier}},
+            {"Home", {Qt::Key_Home, Qt::NoModifier}},      {"End", {Qt::Key_End, Qt::NoModifier}},
+            {"keypad End", {Qt::Key_End, Qt::KeypadModifier}},
+            {"PageDown", {Qt::Key_PageDown, Qt::NoModifier}}, {"PageUp", {Qt::Key_PageUp, Qt::NoModifier}}};
+        for (const QString &k : keys)
+            QTest::keyClick(panel->windowHandle(), named.value(k).first, named.value(k).second);
+
+        const QList<QModelIndex> selected = t->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        const int row = selected.first().row();
+        if (band >= 0)
+            QCOMPARE(row, band);
+        else
+            QVERIFY2(band == -1 ? row > 0 : row < 4, qPrintable(QString::number(row)));
+        QCOMPARE(device()->currentEQBand(), row);
+        QCOMPARE(panel->spbxOutEQFreq->value(), 100 + 50 * row);
+        QVERIFY(t->viewport()->rect().intersects(t->visualItemRect(t->item(row, 2))));
+        device()->notifyRefresh(CC::GetLevels, 0, 0);
+        QCOMPARE(t->selectionModel()->selectedRows().first().row(), row);
+
+        QSpinBox *gain = panel->spbxOutEQGain;
+        QTest::mouseClick(gain, Qt::LeftButton);
+        QVERIFY(gain->hasFocus());
+        QTest::keyClick(gain, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(gain, QStringLiteral("3"));
+        QTest::keyClick(gain, Qt::Key_Return);
+        tick();
+        QCOMPARE(sent(), QList<Frame>{(Frame{CC::OutEQGain, 0, row, 150})});
+        QCOMPARE(unitValue(CC::OutEQGain, 0, row), 150);
+        for (int b = 0; b < 5; ++b)
+            QCOMPARE(image()->outEQGain(0, b), b == row ? 150 : 120);
+        QCOMPARE(t->selectionModel()->selectedRows().first().row(), row);
+    }
+
+    // Tab and Shift+Tab leave the band table for the next and the previous
+    // control, and the band stays the one chosen: Space on the next control,
+    // the bypass, bypasses that band.
+    void tabLeavesBandTable()
+    {
+        auto panel = shownPanel();
+        QVERIFY(panel);
+        panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+        QTableWidget *t = panel->EQTable;
+        t->scrollToTop();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(t->item(2, 2)).center());
+        QCOMPARE(device()->currentEQBand(), 2);
+        QWindow *window = panel->windowHandle();
+        // The knobs take no focus: before the table comes the delay unit.
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(panel->cbxOutDelayUnit));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(t->hasFocus());
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(panel->btnOutEQBypass));
+        QCOMPARE(device()->currentEQBand(), 2);
+        QTest::keyClick(window, Qt::Key_Space);
+        QCOMPARE(sent(), QList<Frame>{(Frame{CC::OutEQBypass, 0, 2, 1})});
+        QCOMPARE(unitValue(CC::OutEQBypass, 0, 2), 1);
+        QCOMPARE(t->selectionModel()->selectedRows().first().row(), 2);
     }
 
     // The band controls show the current band of the current output.
@@ -1382,13 +1471,16 @@ private slots:
         QCOMPARE(image()->outEQFreq(1, 0), 238);
         QCOMPARE(image()->outEQFreq(0, 0), 278);
 
-        // The same when the output changes before the tick: the edit is dropped.
+        // An edit of output 2's band 1 with output 1 chosen before the tick
+        // reaches output 2, at once, and no tick writes it to output 1.
         drag(panel->sldrOutEQFreq, {4, 4, 4});
         device()->setCurrentOutCh(0);
+        QCOMPARE(sent(), (QList<Frame>{Frame{CC::OutEQFreq, 0, 0, 278}, Frame{CC::OutEQFreq, 1, 0, 250}}));
         QCOMPARE(panel->sldrOutEQFreq->value(), 278);
         tick(5);
-        QCOMPARE(sent().size(), 1);
-        QCOMPARE(image()->outEQFreq(1, 0), 238);
+        QCOMPARE(sent().size(), 2);
+        QCOMPARE(image()->outEQFreq(1, 0), 250);
+        QCOMPARE(image()->outEQFreq(0, 0), 278);
     }
 
     // Two band edits in one tick are both written.
@@ -1508,47 +1600,38 @@ private slots:
 
     // A band edit made just before another band is chosen, within the tick:
     // on the page as the user has it, band 1 of output 1 edited, then band 2
-    // chosen by its row in the band table or by its point on the graph,
-    // then (maybe) band 1 again or output 2 first. The edit reaches the
-    // unit for band 1 of output 1 and nowhere else: at the row click, or
-    // once band 1 is current again; a change of output, and anything that
-    // brings new settings for every band (a program recall, a preset, a
-    // channel copy onto output 1, a connect), drops an edit that is still
-    // waiting.
+    // chosen by its row in the band table, with the Down key in the table or
+    // by its point on the graph, then maybe band 1 again, output 2, or
+    // anything that brings new settings for every band (a program recall, a
+    // preset, a channel copy onto output 1, a connect). The edit reaches the
+    // unit for band 1 of output 1, once, as band 2 is chosen, and nowhere
+    // else.
     void bandEditBeforeAnotherBand_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("choose");
         QTest::addColumn<QString>("then");
-        QTest::addColumn<bool>("atOnce");
-        QTest::addColumn<bool>("reaches");
-        QTest::newRow("gain knob, band 2 row") << "gain" << "row" << "" << true << true;
-        QTest::newRow("frequency wheel, band 2 row") << "freq" << "row" << "" << true << true;
-        QTest::newRow("Q knob, band 2 row") << "q" << "row" << "" << true << true;
-        QTest::newRow("gain knob, band 2 row, band 1 row") << "gain" << "row" << "band 1 row" << true << true;
-        QTest::newRow("gain knob, band 2 row, output 2, band 1 row")
-            << "gain" << "row" << "output 2" << true << true;
-        QTest::newRow("gain knob, point 2, band 1 row") << "gain" << "point" << "band 1 row" << false << true;
-        QTest::newRow("Q knob, point 2, point 1") << "q" << "point" << "point 1" << false << true;
-        QTest::newRow("frequency wheel, point 2, point 1") << "freq" << "point" << "point 1" << false << true;
-        QTest::newRow("gain knob, point 2, output 2, band 1 row")
-            << "gain" << "point" << "output 2" << false << false;
-        QTest::newRow("gain knob, point 2, program recalled, point 1")
-            << "gain" << "point" << "recall" << false << false;
-        QTest::newRow("gain knob, point 2, preset recalled, point 1")
-            << "gain" << "point" << "preset" << false << false;
-        QTest::newRow("frequency wheel, point 2, output 2 copied to 1, point 1")
-            << "freq" << "point" << "copy" << false << false;
-        QTest::newRow("Q knob, point 2, connected, point 1")
-            << "q" << "point" << "connect" << false << false;
+        QTest::newRow("gain knob, band 2 row") << "gain" << "row" << "";
+        QTest::newRow("frequency wheel, band 2 row") << "freq" << "row" << "";
+        QTest::newRow("Q knob, band 2 row") << "q" << "row" << "";
+        QTest::newRow("gain knob, Down") << "gain" << "key" << "";
+        QTest::newRow("frequency wheel, Down, band 1 row") << "freq" << "key" << "band 1 row";
+        QTest::newRow("gain knob, band 2 row, band 1 row") << "gain" << "row" << "band 1 row";
+        QTest::newRow("gain knob, band 2 row, output 2, band 1 row") << "gain" << "row" << "output 2";
+        QTest::newRow("gain knob, point 2, band 1 row") << "gain" << "point" << "band 1 row";
+        QTest::newRow("Q knob, point 2, point 1") << "q" << "point" << "point 1";
+        QTest::newRow("frequency wheel, point 2, point 1") << "freq" << "point" << "point 1";
+        QTest::newRow("gain knob, point 2, output 2, band 1 row") << "gain" << "point" << "output 2";
+        QTest::newRow("gain knob, point 2, program recalled, point 1") << "gain" << "point" << "recall";
+        QTest::newRow("gain knob, point 2, preset recalled, point 1") << "gain" << "point" << "preset";
+        QTest::newRow("frequency wheel, point 2, output 2 copied to 1, point 1") << "freq" << "point" << "copy";
+        QTest::newRow("Q knob, point 2, connected, point 1") << "q" << "point" << "connect";
     }
     void bandEditBeforeAnotherBand()
     {
         QFETCH(QString, control);
         QFETCH(QString, choose);
         QFETCH(QString, then);
-        QFETCH(bool, atOnce);
-        QFETCH(bool, reaches);
 
         CWidgetDevice page;
         page.show();
@@ -1596,16 +1679,20 @@ private slots:
         QVERIFY(edited != before);
         const QList<Frame> theEdit{Frame{cmd, 0, 0, edited}};
 
-        if (choose == "row")
+        if (choose == "row") {
             clickRow(1);
-        else
+        } else if (choose == "key") {
+            clickRow(0);
+            QTest::keyClick(t, Qt::Key_Down);
+        } else {
             pressPoint(1);
+        }
         QCOMPARE(device()->currentEQBand(), 1);
-        QCOMPARE(sent(), atOnce ? theEdit : QList<Frame>{});
+        QCOMPARE(sent(), theEdit);
         // Band 2's controls show band 2; the ticks leave band 1 as it is.
         QCOMPARE(panel->spbxOutEQFreq->value(), 150);
         tick(3);
-        QCOMPARE(sent(), atOnce ? theEdit : QList<Frame>{});
+        QCOMPARE(sent(), theEdit);
 
         if (then == "band 1 row") {
             clickRow(0);
@@ -1632,10 +1719,9 @@ private slots:
         }
         tick(3);
 
-        QCOMPARE(sent(), reaches ? theEdit : QList<Frame>{});
-        QCOMPARE(get(0), reaches ? edited : before);
-        if (reaches)
-            QCOMPARE(unitValue(cmd, 0, 0), edited);
+        QCOMPARE(sent(), theEdit);
+        QCOMPARE(get(0), edited);
+        QCOMPARE(unitValue(cmd, 0, 0), edited);
         // Output 2 and the other bands keep what they had.
         QCOMPARE(image()->outEQGain(1, 0), 120);
         QCOMPARE(image()->outEQFreq(1, 0), 238);
@@ -1652,6 +1738,91 @@ private slots:
                                                  : static_cast<QWidget *>(panel->spbxOutEQQ)),
                      get(0));
         }
+    }
+
+    void editThenAnotherOutput_data()
+    {
+        QTest::addColumn<QString>("control"); // a spin box typed into, or a knob dragged
+        QTest::addColumn<QString>("text");    // typed with Enter; empty: the knob is dragged
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<int>("band");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("next");    // "OUT 2", "OUT 4" or "point 2"
+        QTest::newRow("gain typed, OUT 2") << "spbxOutGain" << "-20" << int(CC::OutGain) << -1 << 40 << "OUT 2";
+        QTest::newRow("high-pass typed, OUT 2")
+            << "spbxOutHPFFreq" << "101" << int(CC::OutHPFFreq) << -1 << 119 << "OUT 2";
+        QTest::newRow("low-pass typed, OUT 4")
+            << "spbxOutLPFFreq" << "1000" << int(CC::OutLPFFreq) << -1 << 238 << "OUT 4";
+        QTest::newRow("delay typed, OUT 2") << "spbxOutDelay" << "1" << int(CC::OutDelay) << -1 << 48 << "OUT 2";
+        QTest::newRow("band gain typed, OUT 2")
+            << "spbxOutEQGain" << "-3.5" << int(CC::OutEQGain) << 0 << 85 << "OUT 2";
+        QTest::newRow("band gain typed, band 2 on the graph")
+            << "spbxOutEQGain" << "-3.5" << int(CC::OutEQGain) << 0 << 85 << "point 2";
+        QTest::newRow("limiter hold knob turned, OUT 2")
+            << "sldrOutLimitHold" << "" << int(CC::OutLimitHold) << -1 << 6 << "OUT 2";
+    }
+
+    // On the page as the user has it: a value typed with Enter (or a knob
+    // turned) on output 1, then at once, with no tick between, another
+    // output chosen on the toolbar or another band on the graph. The edit
+    // reaches the unit for output 1 and its band 1, once, and nothing
+    // reaches the output or band chosen next.
+    void editThenAnotherOutput()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        QFETCH(int, cmd);
+        QFETCH(int, band);
+        QFETCH(int, value);
+        QFETCH(QString, next);
+
+        CWidgetDevice page;
+        CStartUp::loadStyleSheet(&page);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        auto *panel = static_cast<CWidgetOutChannel *>(page.widgetOut1);
+        for (int b = 0; b < 5; ++b)
+            image()->setOutEQFreq(0, b, 100 + 50 * b);
+        device()->notifyRefresh(CC::JobRecallProg, 0, 0);
+        clearSent();
+
+        QWidget *w = panel->findChild<QWidget *>(control);
+        QVERIFY(w);
+        if (text.isEmpty()) {
+            drag(w, {2, 2, 2});
+        } else {
+            QTest::mouseClick(w, Qt::LeftButton);
+            QVERIFY(w->hasFocus());
+            QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(w, text);
+            QTest::keyClick(w, Qt::Key_Return);
+        }
+        QCOMPARE(valueOf(w), value);
+        const int ch = next == "OUT 2" ? 1 : next == "OUT 4" ? 3 : 0;
+        const int otherBand = next == "point 2" ? 1 : band;
+        const int otherBefore = unitValue(cmd, ch, otherBand);
+
+        if (next == "point 2") {
+            CHoverPoint *p = page.widgetGraph->bandPoint(1);
+            const QPoint at(p->m_x, p->m_y);
+            QTest::mousePress(page.widgetGraph->widgetCurve, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(page.widgetGraph->widgetCurve, Qt::LeftButton, Qt::NoModifier, at);
+            QCOMPARE(device()->currentEQBand(), 1);
+        } else {
+            auto *buttons = static_cast<CWidgetButtons *>(page.widgetButtons);
+            QTest::mouseClick(ch == 1 ? buttons->btnOut2 : buttons->btnOut4, Qt::LeftButton);
+            QCOMPARE(device()->currentOutCh(), ch);
+        }
+        const QList<Frame> theEdit{Frame{cmd, 0, band, value}};
+        QCOMPARE(sent(), theEdit);
+        QCOMPARE(unitValue(cmd, 0, band), value);
+        // What is shown now is the other output's or band's, and stays so.
+        QVERIFY(valueOf(w) != value);
+        tick(3);
+        QCOMPARE(sent(), theEdit);
+        QCOMPARE(unitValue(cmd, ch, otherBand), otherBefore);
     }
 
     // The hidden panel follows every change and never writes.

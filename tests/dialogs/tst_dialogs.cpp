@@ -606,11 +606,13 @@ private slots:
         QTest::newRow("logo line, Tab, product name, Enter")
             << "Front of House\tDSP 2 Way\n" << "Front of House" << "DSP 2 Way";
         QTest::newRow("Tab to the product name only") << "\tModel X\n" << QString() << "Model X";
+        QTest::newRow("logo line, Tab, product name, Tab to OK, Space")
+            << "Front\tDSP 2 Way\t " << "Front" << "DSP 2 Way";
     }
 
     // The cursor starts in the logo line and Tab goes on to the product
-    // name: typed with no click, Enter sends both as OK does, and the
-    // dialog stays open.
+    // name, then to OK: typed with no click, Enter (or Space on OK) sends
+    // both as OK does, and the dialog stays open.
     void logoTypedAtOnce()
     {
         QFETCH(QString, keys);
@@ -1618,6 +1620,73 @@ private slots:
             if (e.startsWith(QLatin1Char('R')))
                 QCOMPARE(device()->outGain(0), 40 + p);
         }
+    }
+
+    void progKeysAtOpening_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("scrolled"); // the list scrolled to its bottom first
+        QTest::addColumn<int>("stored");
+        QTest::newRow("End") << QStringList{"End"} << false << 16;
+        QTest::newRow("Down three times") << QStringList{"Down", "Down", "Down"} << false << 4;
+        QTest::newRow("keypad End") << QStringList{"keypad End"} << false << 16;
+        QTest::newRow("keypad End, keypad Home") << QStringList{"keypad End", "keypad Home"} << false << 1;
+        QTest::newRow("Down three times, Shift+End")
+            << QStringList{"Down", "Down", "Down", "Shift+End"} << false << 4;
+        QTest::newRow("scrolled to the bottom, Home") << QStringList{"Home"} << true << 1;
+        QTest::newRow("scrolled to the bottom, End, Home") << QStringList{"End", "Home"} << true << 1;
+    }
+
+    // Opened while connected (the unit's list read), the manager takes the
+    // keys in its list at once, on the current program's row: no click and
+    // no Tab first. Home and End, the keypad's too, go to the first and the
+    // last program and bring it into view; Shift+End chooses no other
+    // program. Tab to SaveProg, Space, a name typed with Enter:
+    // the unit stores the program highlighted.
+    void progKeysAtOpening()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(bool, scrolled);
+        QFETCH(int, stored);
+        image()->resetDevice();
+        connectUnit();
+        CDialogProg dialog(m_host.get());
+        QVERIFY(shownOnline(dialog));
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        m_emu->clearLog();
+        QTableWidget *table = dialog.progTable;
+        QVERIFY(table->hasFocus());
+        QCOMPARE(table->currentRow(), 0);
+        if (scrolled) {
+            table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+            QVERIFY(!table->viewport()->rect().intersects(table->visualItemRect(table->item(0, 0))));
+        }
+        const QMap<QString, QPair<Qt::Key, Qt::KeyboardModifiers>> named{
+            {"Down", {Qt::Key_Down, Qt::NoModifier}},
+            {"Home", {Qt::Key_Home, Qt::NoModifier}},
+            {"End", {Qt::Key_End, Qt::NoModifier}},
+            {"keypad Home", {Qt::Key_Home, Qt::KeypadModifier}},
+            {"keypad End", {Qt::Key_End, Qt::KeypadModifier}},
+            {"Shift+End", {Qt::Key_End, Qt::ShiftModifier}}};
+        QWindow *window = dialog.windowHandle();
+        for (const QString &k : keys)
+            QTest::keyClick(window, named.value(k).first, named.value(k).second);
+        QCOMPARE(selectedRow(table), stored - 1);
+        QCOMPARE(dialog.currentProg(), stored);
+        QVERIFY(table->viewport()->rect().intersects(table->visualItemRect(table->item(stored - 1, 0))));
+
+        QVERIFY(tabTo(dialog.btnSave));
+        m_modals->names.append({true, false, QStringLiteral("At Once"), true});
+        QTest::keyClick(window, Qt::Key_Space);
+        settle();
+        QStringList received;
+        for (const CUnitEmulator::Request &r : m_emu->requests())
+            if (r.cmd == CC::StoreProg)
+                received.append(QString::number(int(quint8(r.data.at(0)))));
+        QCOMPARE(received, QStringList{QString::number(stored)});
+        QCOMPARE(unitName(m_emu->program(stored)), name16("At Once"));
+        QVERIFY(m_emu->program(stored).blocks[FlagBlock].bytes[InUseByte] != 0);
     }
 
     void progOpeningReadsUnitList_data()

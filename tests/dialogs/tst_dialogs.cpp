@@ -881,6 +881,61 @@ private slots:
         QCOMPARE(dialog.progTable->item(10, 2)->text(), QStringLiteral("Behind          "));
     }
 
+    void pictureButtonFocusFrame_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("art");
+        const QString prog = QStringLiteral(":/buttons/images/btn_prog_off.png");
+        const QString ops = QStringLiteral(":/buttons/images/btn_ops_off.png");
+        QTest::newRow("manager, SaveProg") << "prog" << "btnSave" << prog;
+        QTest::newRow("manager, DelProg") << "prog" << "btnDelete" << prog;
+        QTest::newRow("manager, Refresh") << "prog" << "btnRefresh" << prog;
+        QTest::newRow("manager, ReadAllProgs") << "prog" << "btnReadAll" << prog;
+        QTest::newRow("manager, Close") << "prog" << "btnClose" << ops;
+        QTest::newRow("name, OK") << "name" << "btnOk" << ops;
+        QTest::newRow("channel copy, Cancel") << "copy" << "btnCancel" << ops;
+    }
+
+    // A picture button of a dialog with the keyboard focus shows a thin
+    // frame along its edge; without the focus its edge is the picture's.
+    void pictureButtonFocusFrame()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, button);
+        QFETCH(QString, art);
+        storeOffline(1, "One");
+        std::unique_ptr<QDialog> d;
+        if (dialog == "prog")
+            d = std::make_unique<CDialogProg>(m_host.get());
+        else if (dialog == "name")
+            d = std::make_unique<CDialogInput>(m_host.get());
+        else
+            d = std::make_unique<CDialogChCopy>(m_host.get());
+        d->show();
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        auto *b = d->findChild<QPushButton *>(button);
+        QVERIFY(b && b->isEnabled());
+        const QImage picture(art);
+        QVERIFY(!picture.isNull());
+        const QColor frame(250, 140, 20);
+        // Along the top edge, clear of the rounded corners.
+        const QList<int> xs{8, b->width() / 2, qMin(b->width(), picture.width()) - 9};
+
+        b->setFocus(Qt::TabFocusReason);
+        QVERIFY(b->hasFocus());
+        QImage shown = b->grab().toImage();
+        for (int x : xs)
+            QCOMPARE(shown.pixelColor(x, 0), frame);
+
+        b->clearFocus();
+        QVERIFY(!b->hasFocus());
+        shown = b->grab().toImage();
+        for (int x : xs)
+            QCOMPARE(shown.pixelColor(x, 0).rgb(), picture.pixelColor(x, 0).rgb());
+    }
+
     void progButtonsByMark_data()
     {
         QTest::addColumn<QString>("used");

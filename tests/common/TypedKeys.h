@@ -34,3 +34,25 @@ inline bool tabTo(QWidget *target, int most = 40)
     }
     return QApplication::focusWidget() == target;
 }
+
+// One key by its name, as a user presses it: "Down", "Up", "Home", "End",
+// "PageDown", "PageUp", "keypad Home", "keypad End" (the keypad's keys come
+// with the keypad modifier), "Shift+End".
+inline void pressKey(QWindow *window, const QString &name)
+{
+    const QString key = name.section(QLatin1Char(' '), -1).section(QLatin1Char('+'), -1);
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+    if (name.startsWith(QLatin1String("keypad ")))
+        mods = Qt::KeypadModifier;
+    else if (name.startsWith(QLatin1String("Shift+")))
+        mods = Qt::ShiftModifier;
+    const Qt::Key code = key == QLatin1String("Down")       ? Qt::Key_Down
+                         : key == QLatin1String("Up")       ? Qt::Key_Up
+                         : key == QLatin1String("Home")     ? Qt::Key_Home
+                         : key == QLatin1String("End")      ? Qt::Key_End
+                         : key == QLatin1String("PageDown") ? Qt::Key_PageDown
+                         : key == QLatin1String("PageUp")   ? Qt::Key_PageUp
+                                                            : Qt::Key_unknown;
+    QVERIFY2(code != Qt::Key_unknown, qPrintable(name));
+    QTest::keyClick(window, code, mods);
+}

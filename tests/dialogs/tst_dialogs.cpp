@@ -1626,8 +1626,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         m_emu->clearLog();
         QWindow *window = dialog.windowHandle();
-        const QMap<QString, Qt::Key> keys{{"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},
-                                          {"End", Qt::Key_End}, {"Home", Qt::Key_Home}};
         const QMap<QString, QPushButton *> buttons{
             {"save", dialog.btnSave}, {"delete", dialog.btnDelete}, {"load", dialog.btnLoad}};
         const QStringList expected = sent.split(QLatin1Char(' '));
@@ -1640,7 +1638,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(&dialog));
             QVERIFY2(tabTo(dialog.progTable), qPrintable(steps.at(i)));
             for (const QString &k : words)
-                QTest::keyClick(window, keys.value(k));
+                pressKey(window, k);
             QCOMPARE(selectedRow(dialog.progTable), prog - 1);
             QVERIFY2(tabTo(button), qPrintable(steps.at(i)));
             if (button == dialog.btnSave)
@@ -1717,16 +1715,9 @@ private slots:
             table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
             QVERIFY(!table->viewport()->rect().intersects(table->visualItemRect(table->item(0, 0))));
         }
-        const QMap<QString, QPair<Qt::Key, Qt::KeyboardModifiers>> named{
-            {"Down", {Qt::Key_Down, Qt::NoModifier}},
-            {"Home", {Qt::Key_Home, Qt::NoModifier}},
-            {"End", {Qt::Key_End, Qt::NoModifier}},
-            {"keypad Home", {Qt::Key_Home, Qt::KeypadModifier}},
-            {"keypad End", {Qt::Key_End, Qt::KeypadModifier}},
-            {"Shift+End", {Qt::Key_End, Qt::ShiftModifier}}};
         QWindow *window = dialog.windowHandle();
         for (const QString &k : keys)
-            QTest::keyClick(window, named.value(k).first, named.value(k).second);
+            pressKey(window, k);
         QCOMPARE(selectedRow(table), stored - 1);
         QCOMPARE(dialog.currentProg(), stored);
         QVERIFY(table->viewport()->rect().intersects(table->visualItemRect(table->item(stored - 1, 0))));

@@ -27,6 +27,7 @@
 #include "QGradualLevelBar.h"
 #include "QRotarySlider.h"
 #include "Resources.h"
+#include "TypedKeys.h"
 
 #include <QHeaderView>
 #include <QStyleOptionComboBox>
@@ -110,6 +111,14 @@ void wheel(QWidget *w, const QList<int> &steps)
                       Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(w, &e);
     }
+}
+
+// A click on band row's frequency cell of the band table, scrolled into view.
+void clickBandRow(QTableWidget *t, int row)
+{
+    QTableWidgetItem *item = t->item(row, 2);
+    t->scrollToItem(item);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(item).center());
 }
 
 // One arrow key per step, Up for positive steps.
@@ -264,6 +273,18 @@ private:
         CStartUp::loadStyleSheet(panel.get());
         panel->show();
         if (!QTest::qWaitForWindowExposed(panel.get()))
+            return nullptr;
+        return panel;
+    }
+
+    // The panel shown, as the active window: the keys reach its focus.
+    static std::unique_ptr<CWidgetOutChannel> activePanel()
+    {
+        auto panel = shownPanel();
+        if (!panel)
+            return nullptr;
+        panel->activateWindow();
+        if (!QTest::qWaitForWindowActive(panel.get()))
             return nullptr;
         return panel;
     }
@@ -1049,11 +1070,7 @@ private slots:
         RecordingObserver obs;
         const Registered registered(&obs);
         QTableWidget *t = panel->EQTable;
-        auto click = [t](int row) {
-            QTableWidgetItem *item = t->item(row, 2);
-            t->scrollToItem(item);
-            QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(item).center());
-        };
+        auto click = [t](int row) { clickBandRow(t, row); };
         auto selectedRows = [t] {
             QList<int> rows;
             for (const QModelIndex &i : t->selectionModel()->selectedRows())
@@ -1098,21 +1115,13 @@ private slots:
         QFETCH(int, band);
         for (int b = 0; b < 5; ++b)
             image()->setOutEQFreq(0, b, 100 + 50 * b);
-        auto panel = shownPanel();
+        auto panel = activePanel();
         QVERIFY(panel);
-        panel->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(panel.get()));
         QTableWidget *t = panel->EQTable;
-        t->scrollToTop();
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(t->item(0, 2)).center());
+        clickBandRow(t, 0);
         QVERIFY(t->hasFocus());
-        const QMap<QString, QPair<Qt::Key, Qt::KeyboardModifiers>> named{
-            {"Down", {Qt::Key_Down, Qt::NoModifier}},      {"Up", {Qt::Key_Up, Qt::NoModifier}},
-            {"Home", {Qt::Key_Home, Qt::NoModifier}},      {"End", {Qt::Key_End, Qt::NoModifier}},
-            {"keypad End", {Qt::Key_End, Qt::KeypadModifier}},
-            {"PageDown", {Qt::Key_PageDown, Qt::NoModifier}}, {"PageUp", {Qt::Key_PageUp, Qt::NoModifier}}};
         for (const QString &k : keys)
-            QTest::keyClick(panel->windowHandle(), named.value(k).first, named.value(k).second);
+            pressKey(panel->windowHandle(), k);
 
         const QList<QModelIndex> selected = t->selectionModel()->selectedRows();
         QCOMPARE(selected.size(), 1);
@@ -1146,13 +1155,10 @@ private slots:
     // the bypass, bypasses that band.
     void tabLeavesBandTable()
     {
-        auto panel = shownPanel();
+        auto panel = activePanel();
         QVERIFY(panel);
-        panel->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(panel.get()));
         QTableWidget *t = panel->EQTable;
-        t->scrollToTop();
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(t->item(2, 2)).center());
+        clickBandRow(t, 2);
         QCOMPARE(device()->currentEQBand(), 2);
         QWindow *window = panel->windowHandle();
         // The knobs take no focus: before the table comes the delay unit.
@@ -1441,11 +1447,7 @@ private slots:
         auto panel = shownPanel();
         QVERIFY(panel);
         QTableWidget *t = panel->EQTable;
-        auto click = [t](int row) {
-            QTableWidgetItem *item = t->item(row, 2);
-            t->scrollToItem(item);
-            QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(item).center());
-        };
+        auto click = [t](int row) { clickBandRow(t, row); };
 
         // Output 1, band 1: the frequency knob turned fast, many changes.
         drag(panel->sldrOutEQFreq, {5, 5, 5, 5, 5, 5, 5, 5});
@@ -1646,11 +1648,7 @@ private slots:
         clearSent();
 
         QTableWidget *t = panel->EQTable;
-        auto clickRow = [t](int row) {
-            QTableWidgetItem *item = t->item(row, 2);
-            t->scrollToItem(item);
-            QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(item).center());
-        };
+        auto clickRow = [t](int row) { clickBandRow(t, row); };
         auto pressPoint = [graph](int b) {
             CHoverPoint *p = graph->bandPoint(b);
             const QPoint at(p->m_x, p->m_y);

@@ -17,7 +17,8 @@ namespace {
 constexpr int Forever = 100000;
 
 // A program as the application writes it, distinct per seed: every field
-// within its range, and the bytes that hold no field patterned as well.
+// within the range its control gives it, and the bytes that hold no field
+// patterned as well.
 ProgramRecord patterned(int seed)
 {
     CLocalDevice image;
@@ -34,7 +35,7 @@ ProgramRecord patterned(int seed)
         image.setOutLPFSlope(ch, (seed * 3 + ch) % 28);
         for (int b = 0; b < Limits::NumEqBands; ++b) {
             image.setOutEQType(ch, b, (seed + ch + b) % 3);
-            image.setOutEQFreq(ch, b, (seed * 31 + ch * 7 + b * 53) % 395);
+            image.setOutEQFreq(ch, b, 35 + (seed * 31 + ch * 7 + b * 53) % 360);
             image.setOutEQGain(ch, b, (seed * 17 + ch * 5 + b * 3) % 241);
             image.setOutEQQ(ch, b, (seed * 3 + ch + b * 7) % 101);
             image.setOutEQBypass(ch, b, (seed + b) % 2);
@@ -417,12 +418,19 @@ void TestRemoteJobs::uploadDamagedFile_data()
         << QList<Damage>{{0, 6, 2, 0x7F, 2}, {0, 6, 3, 0x7F, 80},
                          {0, 10, 2, 2, 2}, {0, 10, 3, 81, 80},
                          {0, 14, 2, 2, 2}, {0, 14, 3, 80, 80}};
+    // High-pass at most 382, low-pass at least 65, bands at least 35: the
+    // ranges of the panel's controls.
     QTest::newRow("crossover and EQ frequencies")
         << false << 4
-        << QList<Damage>{{0, 2, 4, 0x7F, 3}, {0, 2, 5, 0x7F, 10},
+        << QList<Damage>{{0, 2, 4, 0x7F, 2}, {0, 2, 5, 0x7F, 126},
                          {0, 6, 7, 3, 3}, {0, 6, 8, 11, 10},
                          {0, 13, 2, 0x7F, 3}, {0, 13, 3, 0, 10},
-                         {0, 13, 8, 3, 3}, {0, 13, 9, 10, 10}};
+                         {0, 0, 0, 0, 0}, {0, 0, 1, 0, 35},
+                         {0, 10, 7, 0, 0}, {0, 10, 8, 30, 65},
+                         {0, 13, 8, 3, 3}, {0, 13, 9, 10, 10},
+                         {0, 14, 4, 2, 2}, {0, 14, 5, 126, 126},
+                         {0, 14, 7, 0, 0}, {0, 14, 8, 65, 65},
+                         {0, 8, 6, 0, 0}, {0, 8, 7, 35, 35}};
     QTest::newRow("slopes")
         << false << 4
         << QList<Damage>{{0, 10, 6, 0x7F, 27}, {0, 10, 9, 28, 27}, {0, 14, 6, 27, 27}};
@@ -455,7 +463,7 @@ void TestRemoteJobs::uploadDamagedFile_data()
         << true << 0
         << QList<Damage>{{0, 2, 0, 0x7F, 92}, {0, 0, 5, 0x7F, 0x12}, {0, 0, 4, 0x7F, 100},
                          {0, 6, 2, 0x7F, 2}, {0, 6, 3, 0x7F, 80}, {0, 3, 7, 0x7F, 0x7F},
-                         {7, 10, 4, 0x7F, 3}, {7, 10, 5, 0x7F, 10}, {7, 10, 9, 0x7F, 27},
+                         {7, 10, 4, 0x7F, 2}, {7, 10, 5, 0x7F, 126}, {7, 10, 9, 0x7F, 27},
                          {7, 14, 13, 0x7F, 99}, {7, 14, 14, 0x7F, 28}, {7, 14, 15, 0x7F, 3},
                          {7, 14, 10, 35, 35},
                          {15, 25, 1, 0x7F, 92}, {15, 25, 4, 0x7F, 0}, {15, 21, 14, 0x7F, 0x7F},

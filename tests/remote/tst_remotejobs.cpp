@@ -80,6 +80,12 @@ struct Damage
     int held;
 };
 
+// The 16 name bytes of a program.
+QByteArray name(const ProgramRecord &r)
+{
+    return QByteArray(reinterpret_cast<const char *>(r.blocks[24].bytes), 16);
+}
+
 // Where two records first differ, as program, block and byte.
 QString firstDifference(const QByteArray &got, const QByteArray &want)
 {
@@ -207,6 +213,8 @@ private slots:
     void downloadAll();
     void store_data();
     void store();
+    void rename_data();
+    void rename();
     void remove_data();
     void remove();
     void preset_data();
@@ -696,6 +704,60 @@ void TestRemoteJobs::store()
         rig.dev.progName(3, name);
         QCOMPARE(QByteArray(name, 16), QByteArray("Evening show    "));
     }
+}
+
+void TestRemoteJobs::rename_data()
+{
+    // Renames of program 3 sent one after another, before any answer.
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("lost");   // their replies lost on both tries
+    QTest::addColumn<QString>("kept");       // the name the image ends with
+    const QString original = QString::fromLatin1(name(patterned(3)));
+    QTest::newRow("answered") << QStringList{"First"} << QStringList{} << "First";
+    QTest::newRow("lost") << QStringList{"First"} << QStringList{"First"} << original;
+    QTest::newRow("two, the first lost") << QStringList{"First", "Second"} << QStringList{"First"}
+                                         << "Second";
+    QTest::newRow("two, the second lost") << QStringList{"First", "Second"} << QStringList{"Second"}
+                                          << "First";
+    QTest::newRow("two, both lost") << QStringList{"First", "Second"}
+                                    << QStringList{"First", "Second"} << original;
+}
+
+// A rename the unit did not confirm says so and gives the program back the
+// name it had before; the list then counts as not read.
+void TestRemoteJobs::rename()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, lost);
+    QFETCH(QString, kept);
+    RemoteRig rig;
+    rig.emu.setProgram(3, patterned(3));
+    QVERIFY(rig.connectUnit());
+    rig.dev.refreshProgList();
+    QVERIFY(rig.settle());
+    QVERIFY(rig.dev.isProgListRead());
+    rig.clearLogs();
+    auto name16 = [](const QString &n) { return n.toLatin1().leftJustified(16, ' '); };
+    for (const QString &n : lost)
+        rig.emu.injectFault(Fault::Drop, Forever,
+                            CUnitEmulator::commandWithData(CC::SetProgName, char(3) + n.toLatin1()));
+
+    QStringList texts;
+    for (const QString &n : names) {
+        rig.dev.setProgName(3, name16(n).constData());
+        texts << "Set Program 3 Name. Please wait......";
+    }
+    QVERIFY(rig.settle());
+    for (const QString &n : names)
+        texts << (lost.contains(n) ? "Set Program 3 Name Failed!" : "Set Program 3 Name Finished");
+    QCOMPARE(rig.status.texts, texts);
+    QCOMPARE(rig.requestsSeen(CC::SetProgName, names.size() + lost.size()),
+             int(names.size() + lost.size()));
+    char got[16];
+    rig.dev.progName(3, got);
+    QCOMPARE(QByteArray(got, 16), name16(kept));
+    QCOMPARE(rig.dev.isProgListRead(), lost.isEmpty());
+    QVERIFY(rig.obs.enables.isEmpty());   // a rename never blocks input
 }
 
 void TestRemoteJobs::remove_data()

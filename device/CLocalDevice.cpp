@@ -737,14 +737,20 @@ bool CLocalDevice::readProgsFromFile(int first, int last)
 }
 
 // Keeps every field of a program read from a file within the range the
-// recall gives it, so that an upload sends what the image recalls. Fields
-// within range and bytes that hold no field stay as read.
+// recall gives it, and the crossover and band frequencies within the
+// ranges of the panel's controls, so that an upload sends what the image
+// recalls and the panel shows. Fields within range and bytes that hold no
+// field stay as read.
 void CLocalDevice::clampProgram(int prog)
 {
     ProgramRecord &rec = m_progs[prog];
     for (int ch = 0; ch < Limits::NumOutputs; ++ch) {
         OutChannelRecord o {};
         readOutChFields(rec, ch, o);
+        o.hpfFreq = std::min<int>(o.hpfFreq, Limits::MaxHpfFreqIndex);
+        o.lpfFreq = std::max<int>(o.lpfFreq, Limits::MinLpfFreqIndex);
+        for (int k = 0; k < Limits::NumEqBands; ++k)
+            o.eqFreq[k] = std::max<int>(o.eqFreq[k], Limits::MinEqFreqIndex);
         writeOutChFields(o, rec, ch);
     }
     unsigned char *b = rec.blocks[kInputBlock].bytes;

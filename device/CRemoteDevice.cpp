@@ -19,6 +19,7 @@ constexpr int kHi(int v) { return v / 128; }
 constexpr int kLo(int v) { return v % 128; }
 
 constexpr int kProgressBlocks = Limits::BlocksPerProgram;
+constexpr int kNameBlock = 24;
 
 int progress(int block) { return (block + 1) * 100 / kProgressBlocks; }
 
@@ -397,6 +398,8 @@ void CRemoteDevice::setConnected(int on)
 {
     // A new connect, or none: the list in the image is not the unit's.
     m_listRead = false;
+    if (on > 0 && !m_pModel->isConnected())
+        holdOfflinePrograms();
     setLevelPollEnabled(0);
     notifyEnable(0);
     if (on > 0) {
@@ -432,12 +435,15 @@ void CRemoteDevice::setLockType(int type, const char *password)
 
 void CRemoteDevice::setProgName(int prog, const char *name)
 {
+    PendingRename rename {prog, {}};
+    m_pModel->progBlock(prog, kNameBlock, rename.oldName.bytes);
     m_pModel->setProgName(prog, name);
     if (!isConnected())
         return;
+    m_renames.append(rename);
     statusForProg("Set Program %1 Name. Please wait......", prog);
     unsigned char bytes[Limits::NameLength];
-    m_pModel->progBlock(prog, 24, bytes);
+    m_pModel->progBlock(prog, kNameBlock, bytes);
     send(buildWithBytes(CC::SetProgName, prog, bytes, Limits::NameLength, 0, 100, 2, true));
 }
 
@@ -675,6 +681,67 @@ void CRemoteDevice::onProtocolEvent(ProtocolMessage *msg)
         &m_guiContext, [this, outcome]() { applyOutcome(outcome); }, Qt::QueuedConnection);
 }
 
+// The user programs as they are before a connect.
+void CRemoteDevice::holdOfflinePrograms()
+{
+    for (int prog = Limits::FirstUserProgram; prog <= Limits::LastUserProgram; ++prog)
+        for (int block = 0; block < Limits::BlocksPerProgram; ++block)
+            m_pModel->progBlock(prog, block, m_offlineProgs[prog].blocks[block].bytes);
+    std::fill(std::begin(m_whole), std::end(m_whole), false);
+    m_holdingOffline = true;
+}
+
+void CRemoteDevice::markWhole(int first, int last, bool whole)
+{
+    for (int prog = std::max(first, Limits::FirstUserProgram);
+         prog <= std::min(last, Limits::LastUserProgram); ++prog)
+        m_whole[prog] = whole;
+}
+
+// Offline again. The list read put only the unit's name and input block
+// into each program: a program the connection brought in whole keeps what
+// it got, every other one is again as the offline session left it.
+void CRemoteDevice::restoreOfflinePrograms()
+{
+    if (!m_holdingOffline)
+        return;
+    m_holdingOffline = false;
+    for (int prog = Limits::FirstUserProgram; prog <= Limits::LastUserProgram; ++prog) {
+        if (m_whole[prog])
+            continue;
+        for (int block = 0; block < Limits::BlocksPerProgram; ++block)
+            m_pModel->setProgBlock(prog, block, m_offlineProgs[prog].blocks[block].bytes);
+    }
+}
+
+// A rename the unit did not confirm gives the program back the name it had
+// before; a later rename of the same program, still on its way, then
+// replaces that name instead.
+void CRemoteDevice::applyRename(const ProtocolOutcome &o)
+{
+    const int prog = o.data[0];
+    auto sameProg = [prog](const PendingRename &r) { return r.prog == prog; };
+    auto it = std::find_if(m_renames.begin(), m_renames.end(), sameProg);
+    if (it != m_renames.end()) {
+        const PendingRename done = *it;
+        it = m_renames.erase(it);
+        if (o.failed) {
+            auto later = std::find_if(it, m_renames.end(), sameProg);
+            if (later != m_renames.end())
+                later->oldName = done.oldName;
+            else
+                m_pModel->setProgName(prog, reinterpret_cast<const char *>(done.oldName.bytes));
+        }
+    }
+    if (o.failed) {
+        // The unit may have taken the name all the same.
+        m_listRead = false;
+        statusForProg("Set Program %1 Name Failed!", prog);
+    } else {
+        statusForProg("Set Program %1 Name Finished", prog);
+    }
+}
+
 void CRemoteDevice::commitPendingBlocks()
 {
     for (auto it = m_pendingBlocks.cbegin(); it != m_pendingBlocks.cend(); ++it)
@@ -731,6 +798,7 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
 
     case CC::Disconnect:
         m_pModel->setConnected(0);
+        restoreOfflinePrograms();
         notifyRefresh(CC::Disconnect, 0, 0);
         notifyEnable(1);
         status(QStringLiteral("Disconnected!"));
@@ -771,17 +839,20 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
 
     case CC::StoreProg:
         if (o.failed) {
+            // The unit may have stored it all the same.
+            m_listRead = false;
             notifyRefresh(CC::StoreProg, d0, 0);
             statusForProg("Store Program %1 Failed!", d0);
         } else {
             m_pModel->storeProg(d0, reinterpret_cast<const char *>(o.data + 1));
+            markWhole(d0, d0, true);
             statusForProg("Store Program %1 Finished", d0);
         }
         endLongOperation();
         break;
 
     case CC::SetProgName:
-        statusForProg("Set Program %1 Name Finished", d0);
+        applyRename(o);
         break;
 
     case CC::RecallPreset:
@@ -796,6 +867,7 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
 
     case CC::DeleteProg:
         if (o.failed) {
+            m_listRead = false;
             notifyRefresh(CC::DeleteProg, d0, 0);
             statusForProg("Delete Program %1 Failed!", d0);
         } else {
@@ -837,6 +909,7 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
             }
             status(QStringLiteral("Device Connect Failed!"));
             m_pModel->setConnected(0);
+            restoreOfflinePrograms();
             m_pModel->setLockType(0, nullptr);
             notifyRefresh(CC::JobConnect, 0, 0);
         } else {
@@ -875,10 +948,15 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
     case CC::JobReadProgFromFile:
         // The live program's Open goes on with its recall; its "Finished."
         // comes once the recall has put the file's values in place.
-        if (o.failed)
+        markWhole(d0, d0, !o.failed);
+        if (o.failed) {
+            // The image holds the file's program, the unit part of it.
+            if (d0 > 0)
+                m_listRead = false;
             fileStatus("Read Program %1 From File Failed!", "Read Program From File Failed!", d0);
-        else
+        } else {
             statusForProg("Read Program %1 From File Finished.", d0);
+        }
         // The live program's transfer tells its end apart: 1 when it succeeded.
         notifyRefresh(CC::JobReadProgFromFile, d0, !o.failed && d0 == 0 ? 1 : 0);
         endLongOperation();
@@ -892,6 +970,7 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
             fileStatus("Write Program %1 to File Failed!", "Write Program to File Failed!", d0);
         } else {
             commitPendingBlocks();
+            markWhole(d0, d0, true);
             const bool written = m_pModel->writeProgToFile(d0);
             if (written && d0 == 0)
                 notifyRefresh(CC::JobWriteProgToFile, 0, 1);
@@ -904,6 +983,9 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
         break;
 
     case CC::JobReadAllProgsFromFile:
+        markWhole(Limits::FirstUserProgram, Limits::LastUserProgram, !o.failed);
+        if (o.failed)
+            m_listRead = false;
         status(o.failed ? QStringLiteral("Read All Programs From File Failed!")
                         : QStringLiteral("Read All Programs From File Finished."));
         endLongOperation();
@@ -916,6 +998,7 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
             status(QStringLiteral("Write All Programs to File Failed!"));
         } else {
             commitPendingBlocks();
+            markWhole(Limits::FirstUserProgram, Limits::LastUserProgram, true);
             const bool written = m_pModel->writeAllProgsToFile();
             status(written ? QStringLiteral("Write All Programs to File Finished.")
                            : QStringLiteral("Write All Programs to File Failed!"));
@@ -970,6 +1053,7 @@ void CRemoteDevice::unitLost()
     m_unanswered = 0;
     m_listRead = false;
     m_pModel->setConnected(0);
+    restoreOfflinePrograms();
     setLevelPollEnabled(0);
     notifyRefresh(CC::Disconnect, 0, 0);
     status(QStringLiteral("Device Connection Lost!"));

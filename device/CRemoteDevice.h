@@ -178,7 +178,11 @@ private:
     void fileStatus(const char *userText, const char *liveText, int prog);
 
     void applyProgBlockRead(const ProtocolOutcome &o);
+    void applyRename(const ProtocolOutcome &o);
     void commitPendingBlocks();
+    void holdOfflinePrograms();
+    void markWhole(int first, int last, bool whole);
+    void restoreOfflinePrograms();
     void noteAnswer(const ProtocolOutcome &o, bool isJobHead);
     void unitLost();
 
@@ -201,6 +205,20 @@ private:
     bool m_listRead = false;
     int m_inLinkBefore = 0;
     int m_inGainBBefore = 0;
+    // The user programs as the offline session left them, held from a
+    // connect until the unit is offline again, and which of them the
+    // connection brought in whole (from the unit, or sent to it whole).
+    bool m_holdingOffline = false;
+    ProgramRecord m_offlineProgs[Limits::LastUserProgram + 1] {};
+    bool m_whole[Limits::LastUserProgram + 1] {};
+    // Renames sent and not yet reported, oldest first, with the name each
+    // program had before.
+    struct PendingRename
+    {
+        int prog;
+        ProgramBlock oldName;
+    };
+    QList<PendingRename> m_renames;
     // Level requests and parameter messages unanswered since the unit last
     // answered anything.
     int m_unanswered = 0;

@@ -40,6 +40,10 @@ constexpr int PasswordLength = 4;
 constexpr int DeviceTextLength = 20;
 
 constexpr int MaxFreqIndex = 394;
+// The narrower ranges the output panel's controls take.
+constexpr int MaxHpfFreqIndex = 382;   // 16000 Hz
+constexpr int MinLpfFreqIndex = 65;    // 35.1 Hz
+constexpr int MinEqFreqIndex = 35;     // 19.7 Hz
 constexpr int FreqIndex1kHz = 238;
 constexpr int MaxSlope = 27;
 constexpr int MaxGain = 92;          // 80 = 0 dB, 0.5 dB steps

@@ -26,9 +26,6 @@ namespace CC = CommandCode;
 namespace {
 
 constexpr int MaxGainIndex = 240;
-constexpr int BandFreqMin = 35;
-constexpr int HpfFreqMax = 382;
-constexpr int LpfFreqMin = 65;
 constexpr int LastFreq = FrequencyTableSize - 1;
 
 IDEVICE *device() { return g_pSystem->m_pDevice; }
@@ -417,7 +414,7 @@ void CWidgetGraph::hoverPointMoved(CHoverPoint *p)
     for (int b = 0; b < Bands; ++b) {
         if (p != &m_bandPoints[b])
             continue;
-        const int index = PixelClamp::truncated(across, BandFreqMin, LastFreq);
+        const int index = PixelClamp::truncated(across, Limits::MinEqFreqIndex, LastFreq);
         const int y0 = m_pGridCalc->yOfLevel(0.0);
         double dB = h > 1 ? (double(y0) - p->m_y) * 92.0 / (h - 1) : 0.0;
         dB = std::clamp(dB, -12.0, 12.0);
@@ -429,10 +426,12 @@ void CWidgetGraph::hoverPointMoved(CHoverPoint *p)
     }
     if (p == &m_hpfPoint) {
         ++m_hpfPending[ch];
-        remote()->setOutHPFFreqLocal(ch, PixelClamp::truncated(across, 0, HpfFreqMax));
+        remote()->setOutHPFFreqLocal(ch,
+                                     PixelClamp::truncated(across, 0, Limits::MaxHpfFreqIndex));
     } else if (p == &m_lpfPoint) {
         ++m_lpfPending[ch];
-        remote()->setOutLPFFreqLocal(ch, PixelClamp::truncated(across, LpfFreqMin, LastFreq));
+        remote()->setOutLPFFreqLocal(
+            ch, PixelClamp::truncated(across, Limits::MinLpfFreqIndex, LastFreq));
     }
 }
 

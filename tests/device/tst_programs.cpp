@@ -840,7 +840,8 @@ void TestPrograms::packKeepsStoredValuesInRange()
 }
 
 // A program file with every byte at 127 (the most a 7-bit field holds)
-// reads in with every parameter within its range.
+// reads in with every parameter within its range, the high-pass frequency
+// within the panel's (16000 Hz at most).
 void TestPrograms::fileOfAll127ReadsInRange()
 {
     QTemporaryDir dir;
@@ -861,7 +862,7 @@ void TestPrograms::fileOfAll127ReadsInRange()
         QCOMPARE(dev.outMute(ch), 1);
         QCOMPARE(dev.outPhase(ch), 1);
         QCOMPARE(dev.outDelay(ch), 336);
-        QCOMPARE(dev.outHPFFreq(ch), 394);
+        QCOMPARE(dev.outHPFFreq(ch), 382);
         QCOMPARE(dev.outHPFSlope(ch), 27);
         QCOMPARE(dev.outLPFFreq(ch), 394);
         QCOMPARE(dev.outLPFSlope(ch), 27);

@@ -1744,10 +1744,19 @@ private slots:
         QTest::newRow("after an earlier opening") << "open" << false;
         QTest::newRow("after a disconnect and a new connect") << "open reconnect" << true;
         QTest::newRow("after a read that failed") << "fail" << true;
+        // Jobs that may leave the image's list unlike the unit's.
+        QTest::newRow("after an upload the unit lost part way") << "open upload-lost" << true;
+        QTest::newRow("after an upload of all programs the unit lost part way")
+            << "open uploadAll-lost" << true;
+        QTest::newRow("after a rename the unit never answered") << "open rename-lost" << true;
+        QTest::newRow("after a store the unit never answered") << "open store-lost" << true;
+        QTest::newRow("after a delete the unit never answered") << "open delete-lost" << true;
+        QTest::newRow("after a rename") << "open rename" << false;
     }
 
     // Connected, the manager shows the unit's list, read once since the
-    // connect, never one left from an offline session.
+    // connect, never one left from an offline session, nor one a job the
+    // unit did not finish left behind.
     void progOpeningReadsUnitList()
     {
         QFETCH(QString, before);
@@ -1756,6 +1765,16 @@ private slots:
         for (int p : {3, 5})
             seedUnitProgram(p, "Unit " + QByteArray::number(p), 40 + p);
         image()->resetDevice();
+        // Files that give program 2 (and, for all programs, 1 and 16) names
+        // the unit does not hold.
+        CLocalDevice files;
+        for (int p : {1, 2, 16})
+            files.storeProg(p, name16("File " + QByteArray::number(p)).constData());
+        QByteArray all;
+        for (int p = 1; p <= 16; ++p)
+            all += record(&files, p);
+        QVERIFY(writeFile(path(QStringLiteral("list-two.pro")), record(&files, 2)));
+        QVERIFY(writeFile(path(QStringLiteral("list-all.pros")), all));
         storeOffline(2, "Offline Two");
         connectUnit();
         for (const QString &step : before.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -1780,6 +1799,51 @@ private slots:
                 m_emu->setAnswering(true);
                 QCOMPARE(m_status.texts.last(), QStringLiteral("Refresh Program List Failed!"));
                 QVERIFY(device()->isConnected());
+            } else if (step.startsWith(QLatin1String("upload"))) {
+                // The unit loses every try of one block: program 2's eighth,
+                // or program 1's fourth in each run over all programs.
+                const bool whole = step.startsWith(QLatin1String("uploadAll"));
+                m_emu->injectFault(CUnitEmulator::Fault::Drop, 100000,
+                                   CUnitEmulator::commandWithData(
+                                       CC::WriteProgBlock, whole ? QByteArray("\x01\x03", 2)
+                                                                 : QByteArray("\x02\x07", 2)));
+                const std::wstring file =
+                    path(whole ? QStringLiteral("list-all.pros") : QStringLiteral("list-two.pro"))
+                        .toStdWString();
+                QVERIFY(device()->openProgFile(file.c_str(), 0));
+                QVERIFY(whole ? device()->readAllProgsFromFile() : device()->readProgFromFile(2));
+                settle();
+                device()->closeProgFile();
+                m_emu->clearFaults();
+                QCOMPARE(m_status.texts.last(), whole ? QStringLiteral("Read All Programs From File Failed!")
+                                                      : QStringLiteral("Read Program 2 From File Failed!"));
+                QCOMPARE(storedName(2), name16("File 2"));   // the file's, which the unit never got
+            } else if (step.startsWith(QLatin1String("rename"))) {
+                // Lost: the line loses the command on both tries.
+                const bool lost = step.endsWith(QLatin1String("-lost"));
+                m_emu->setLoseEvery(lost ? 1 : 0);
+                device()->setProgName(3, name16("Renamed").constData());
+                QCOMPARE(storedName(3), name16("Renamed"));
+                settle();
+                m_emu->setLoseEvery(0);
+                QCOMPARE(m_emu->requestCount(CC::SetProgName), lost ? 2 : 1);
+                QCOMPARE(m_status.texts.last(), lost ? QStringLiteral("Set Program 3 Name Failed!")
+                                                     : QStringLiteral("Set Program 3 Name Finished"));
+                const QByteArray name = lost ? name16("Unit 3") : name16("Renamed");
+                QCOMPARE(storedName(3), name);
+                QCOMPARE(unitName(m_emu->program(3)), name);
+            } else if (step == QLatin1String("store-lost") || step == QLatin1String("delete-lost")) {
+                // The unit does it, but its answers never arrive.
+                const bool store = step == QLatin1String("store-lost");
+                m_emu->setAnswering(false);
+                if (store)
+                    device()->storeProg(7, name16("Seven").constData());
+                else
+                    device()->deleteProg(5);
+                settle();
+                m_emu->setAnswering(true);
+                QCOMPARE(m_status.texts.last(), store ? QStringLiteral("Store Program 7 Failed!")
+                                                      : QStringLiteral("Delete Program 5 Failed!"));
             }
         }
         m_emu->clearLog();
@@ -1790,16 +1854,142 @@ private slots:
         QCOMPARE(m_emu->requestCount(CC::ReadProgBlock), reads ? 32 : 0);
         if (reads)
             QCOMPARE(m_status.texts.last(), QStringLiteral("Refresh Program List Finished"));
+        // The rows are the unit's: those seeded, with what the steps did.
         QTableWidget *t = dialog.progTable;
         for (int p = 1; p <= 16; ++p) {
-            const bool unit = p == 3 || p == 5;
-            QCOMPARE(t->item(p - 1, 1)->text(), unit ? QStringLiteral("YES") : QString());
+            const ProgramRecord unit = m_emu->program(p);
+            const bool used = unit.blocks[FlagBlock].bytes[InUseByte] == CLocalDevice::InUseMark;
+            QCOMPARE(t->item(p - 1, 1)->text(), used ? QStringLiteral("YES") : QString());
             QCOMPARE(t->item(p - 1, 2)->text(),
-                     unit ? QStringLiteral("Unit %1          ").arg(p) : QString(16, QLatin1Char(' ')));
+                     used ? QString::fromLatin1(unitName(unit)) : QString(16, QLatin1Char(' ')));
         }
         QCOMPARE(dialog.currentProg(), 1);
         QCOMPARE(selectedRow(t), 0);
         QVERIFY(!dialog.btnLoad->isEnabled());
+    }
+
+    void progOfflineListAfterConnection_data()
+    {
+        QTest::addColumn<QString>("job");   // besides the list read, on program `prog`
+        QTest::addColumn<int>("prog");
+        QTest::addColumn<bool>("lost");     // the unit lost, not disconnected
+        QTest::newRow("list read, disconnect") << "" << 0 << false;
+        QTest::newRow("list read, unit lost") << "" << 0 << true;
+        QTest::newRow("program 7 stored, disconnect") << "store" << 7 << false;
+        QTest::newRow("program 3 stored over, unit lost") << "store" << 3 << true;
+        QTest::newRow("program 5 written to a file, disconnect") << "download" << 5 << false;
+        QTest::newRow("program 5 written to a file, unit lost") << "download" << 5 << true;
+        QTest::newRow("program 9 read from a file, disconnect") << "upload" << 9 << false;
+    }
+
+    // Connected, the manager shows the unit's list. Offline again, every
+    // program is the offline session's, all 26 blocks, but one that the
+    // connection brought in whole: the list, LoadProg and WriteProg give no
+    // mix of the unit's name and input block with the offline outputs.
+    void progOfflineListAfterConnection()
+    {
+        QFETCH(QString, job);
+        QFETCH(int, prog);
+        QFETCH(bool, lost);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        // The unit holds 3 and 5.
+        for (int p : {3, 5})
+            seedUnitProgram(p, "Unit " + QByteArray::number(p), 40 + p);
+        image()->resetDevice();
+        // Offline, 2 and 3 are stored, 3 with settings of its own.
+        image()->setOutGain(0, 61);
+        storeOffline(2, "Offline Two");
+        image()->setOutGain(0, 62);
+        image()->setInGain(0, 30);
+        image()->setOutDelay(2, 111);
+        storeOffline(3, "Offline Three");
+        QByteArray expected[17];
+        for (int p = 1; p <= 16; ++p)
+            expected[p] = record(image(), p);
+        CLocalDevice other;
+        other.setOutGain(0, 19);
+        other.storeProg(1, name16("File Nine").constData());
+        const QString nine = path(QStringLiteral("nine %1.pro").arg(tag));
+        QVERIFY(writeFile(nine, record(&other, 1)));
+
+        connectUnit();
+        {
+            CDialogProg dialog(m_host.get());
+            QVERIFY(shownOnline(dialog));
+            QTableWidget *t = dialog.progTable;
+            QCOMPARE(t->item(1, 2)->text(), QString(16, QLatin1Char(' ')));
+            QCOMPARE(t->item(2, 2)->text(), QStringLiteral("Unit 3          "));
+            QCOMPARE(t->item(4, 2)->text(), QStringLiteral("Unit 5          "));
+            if (!job.isEmpty())
+                clickCell(t, prog - 1);
+            if (job == QLatin1String("store")) {
+                m_modals->names.append({true, true, QStringLiteral("Stored On Unit")});
+                QTest::mouseClick(dialog.btnSave, Qt::LeftButton);
+                settle();
+                QCOMPARE(m_status.texts.last(), QStringLiteral("Store Program %1 Finished").arg(prog));
+                expected[prog] = record(image(), prog);
+                QCOMPARE(unitName(m_emu->program(prog)), name16("Stored On Unit"));
+            } else if (job == QLatin1String("download")) {
+                m_fileAnswer = path(QStringLiteral("five %1.pro").arg(tag));
+                QTest::mouseClick(dialog.btnWrite, Qt::LeftButton);
+                QTRY_VERIFY_WITH_TIMEOUT(!dialog.isFileOperationRunning(), Timeout);
+                settle();
+                expected[prog] = bytesOf(m_emu->program(prog));
+                QCOMPARE(readFile(m_fileAnswer), expected[prog]);
+            } else if (job == QLatin1String("upload")) {
+                m_fileAnswer = nine;
+                QTest::mouseClick(dialog.btnRead, Qt::LeftButton);
+                settle();
+                QCOMPARE(m_status.texts.last(), QStringLiteral("Read Program %1 From File Finished.").arg(prog));
+                expected[prog] = readFile(nine);
+                QCOMPARE(bytesOf(m_emu->program(prog)), expected[prog]);
+            }
+        }
+
+        if (lost) {
+            // Switched off: the level requests go unanswered.
+            m_emu->setAnswering(false);
+            for (int i = 0; i < CRemoteDevice::LostAfterUnanswered; ++i) {
+                device()->requestLevels();
+                settle();
+            }
+            m_emu->setAnswering(true);
+            QCOMPARE(m_status.texts.last(), QStringLiteral("Device Connection Lost!"));
+        } else {
+            QVERIFY(m_sys->disconnectUnit());
+        }
+        QVERIFY(!device()->isConnected());
+        for (int p = 1; p <= 16; ++p)
+            QVERIFY2(record(image(), p) == expected[p], qPrintable(QStringLiteral("program %1").arg(p)));
+
+        CDialogProg dialog(m_host.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTableWidget *t = dialog.progTable;
+        for (int p = 1; p <= 16; ++p) {
+            const ProgramRecord r = recordFrom(expected[p]);
+            const bool used = r.blocks[FlagBlock].bytes[InUseByte] == CLocalDevice::InUseMark;
+            QCOMPARE(t->item(p - 1, 1)->text(), used ? QStringLiteral("YES") : QString());
+            QCOMPARE(t->item(p - 1, 2)->text(),
+                     used ? QString::fromLatin1(unitName(r)) : QString(16, QLatin1Char(' ')));
+        }
+        QCOMPARE(t->item(1, 2)->text(), QStringLiteral("Offline Two     "));
+
+        // Program 3, which both held: LoadProg gives its settings (stored
+        // again, they are its 26 blocks) and WriteProg writes its blocks.
+        clickCell(t, 2);
+        QTest::mouseClick(dialog.btnLoad, Qt::LeftButton);
+        if (prog != 3) {
+            // The offline outputs with the offline input gains.
+            QCOMPARE(device()->outGain(0), 62);
+            QCOMPARE(device()->inGain(0), 30);
+            QCOMPARE(device()->outDelay(2), 111);
+        }
+        image()->storeProg(17, unitName(recordFrom(expected[3])).constData());
+        QCOMPARE(record(image(), 17), expected[3]);
+        m_fileAnswer = path(QStringLiteral("three %1.pro").arg(tag));
+        QTest::mouseClick(dialog.btnWrite, Qt::LeftButton);
+        QCOMPARE(readFile(m_fileAnswer), expected[3]);
     }
 
     void progOnlinePreset()

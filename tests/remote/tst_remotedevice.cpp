@@ -603,15 +603,17 @@ void TestRemoteDevice::renameShowsProgress_data()
 
     const QStringList three{"Set Program 3 Name. Please wait......", "Set Program 3 Name Finished"};
     QTest::newRow("program 3") << 3 << true << three;
-    QTest::newRow("program 3, no answer") << 3 << false << three;
+    QTest::newRow("program 3, no answer")
+        << 3 << false
+        << QStringList{"Set Program 3 Name. Please wait......", "Set Program 3 Name Failed!"};
     QTest::newRow("program 16")
         << 16 << true
         << QStringList{"Set Program 16 Name. Please wait......", "Set Program 16 Name Finished"};
     QTest::newRow("program 0 shows nothing") << 0 << true << QStringList();
 }
 
-// Online renaming shows its start text at once and its end text when the
-// unit's reply has been handled; it blocks nothing.
+// Online renaming shows its start text at once and its end text, finished
+// or failed, when the unit's reply has been handled; it blocks nothing.
 void TestRemoteDevice::renameShowsProgress()
 {
     QFETCH(int, prog);

@@ -17,7 +17,8 @@ namespace {
 constexpr int Forever = 100000;
 
 // A program as the application writes it, distinct per seed: every field
-// within its range, and the bytes that hold no field patterned as well.
+// within the range its control gives it, and the bytes that hold no field
+// patterned as well.
 ProgramRecord patterned(int seed)
 {
     CLocalDevice image;
@@ -34,7 +35,7 @@ ProgramRecord patterned(int seed)
         image.setOutLPFSlope(ch, (seed * 3 + ch) % 28);
         for (int b = 0; b < Limits::NumEqBands; ++b) {
             image.setOutEQType(ch, b, (seed + ch + b) % 3);
-            image.setOutEQFreq(ch, b, (seed * 31 + ch * 7 + b * 53) % 395);
+            image.setOutEQFreq(ch, b, 35 + (seed * 31 + ch * 7 + b * 53) % 360);
             image.setOutEQGain(ch, b, (seed * 17 + ch * 5 + b * 3) % 241);
             image.setOutEQQ(ch, b, (seed * 3 + ch + b * 7) % 101);
             image.setOutEQBypass(ch, b, (seed + b) % 2);
@@ -78,6 +79,12 @@ struct Damage
     int value;
     int held;
 };
+
+// The 16 name bytes of a program.
+QByteArray name(const ProgramRecord &r)
+{
+    return QByteArray(reinterpret_cast<const char *>(r.blocks[24].bytes), 16);
+}
 
 // Where two records first differ, as program, block and byte.
 QString firstDifference(const QByteArray &got, const QByteArray &want)
@@ -206,6 +213,8 @@ private slots:
     void downloadAll();
     void store_data();
     void store();
+    void rename_data();
+    void rename();
     void remove_data();
     void remove();
     void preset_data();
@@ -417,12 +426,19 @@ void TestRemoteJobs::uploadDamagedFile_data()
         << QList<Damage>{{0, 6, 2, 0x7F, 2}, {0, 6, 3, 0x7F, 80},
                          {0, 10, 2, 2, 2}, {0, 10, 3, 81, 80},
                          {0, 14, 2, 2, 2}, {0, 14, 3, 80, 80}};
+    // High-pass at most 382, low-pass at least 65, bands at least 35: the
+    // ranges of the panel's controls.
     QTest::newRow("crossover and EQ frequencies")
         << false << 4
-        << QList<Damage>{{0, 2, 4, 0x7F, 3}, {0, 2, 5, 0x7F, 10},
+        << QList<Damage>{{0, 2, 4, 0x7F, 2}, {0, 2, 5, 0x7F, 126},
                          {0, 6, 7, 3, 3}, {0, 6, 8, 11, 10},
                          {0, 13, 2, 0x7F, 3}, {0, 13, 3, 0, 10},
-                         {0, 13, 8, 3, 3}, {0, 13, 9, 10, 10}};
+                         {0, 0, 0, 0, 0}, {0, 0, 1, 0, 35},
+                         {0, 10, 7, 0, 0}, {0, 10, 8, 30, 65},
+                         {0, 13, 8, 3, 3}, {0, 13, 9, 10, 10},
+                         {0, 14, 4, 2, 2}, {0, 14, 5, 126, 126},
+                         {0, 14, 7, 0, 0}, {0, 14, 8, 65, 65},
+                         {0, 8, 6, 0, 0}, {0, 8, 7, 35, 35}};
     QTest::newRow("slopes")
         << false << 4
         << QList<Damage>{{0, 10, 6, 0x7F, 27}, {0, 10, 9, 28, 27}, {0, 14, 6, 27, 27}};
@@ -455,7 +471,7 @@ void TestRemoteJobs::uploadDamagedFile_data()
         << true << 0
         << QList<Damage>{{0, 2, 0, 0x7F, 92}, {0, 0, 5, 0x7F, 0x12}, {0, 0, 4, 0x7F, 100},
                          {0, 6, 2, 0x7F, 2}, {0, 6, 3, 0x7F, 80}, {0, 3, 7, 0x7F, 0x7F},
-                         {7, 10, 4, 0x7F, 3}, {7, 10, 5, 0x7F, 10}, {7, 10, 9, 0x7F, 27},
+                         {7, 10, 4, 0x7F, 2}, {7, 10, 5, 0x7F, 126}, {7, 10, 9, 0x7F, 27},
                          {7, 14, 13, 0x7F, 99}, {7, 14, 14, 0x7F, 28}, {7, 14, 15, 0x7F, 3},
                          {7, 14, 10, 35, 35},
                          {15, 25, 1, 0x7F, 92}, {15, 25, 4, 0x7F, 0}, {15, 21, 14, 0x7F, 0x7F},
@@ -688,6 +704,60 @@ void TestRemoteJobs::store()
         rig.dev.progName(3, name);
         QCOMPARE(QByteArray(name, 16), QByteArray("Evening show    "));
     }
+}
+
+void TestRemoteJobs::rename_data()
+{
+    // Renames of program 3 sent one after another, before any answer.
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("lost");   // their replies lost on both tries
+    QTest::addColumn<QString>("kept");       // the name the image ends with
+    const QString original = QString::fromLatin1(name(patterned(3)));
+    QTest::newRow("answered") << QStringList{"First"} << QStringList{} << "First";
+    QTest::newRow("lost") << QStringList{"First"} << QStringList{"First"} << original;
+    QTest::newRow("two, the first lost") << QStringList{"First", "Second"} << QStringList{"First"}
+                                         << "Second";
+    QTest::newRow("two, the second lost") << QStringList{"First", "Second"} << QStringList{"Second"}
+                                          << "First";
+    QTest::newRow("two, both lost") << QStringList{"First", "Second"}
+                                    << QStringList{"First", "Second"} << original;
+}
+
+// A rename the unit did not confirm says so and gives the program back the
+// name it had before; the list then counts as not read.
+void TestRemoteJobs::rename()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, lost);
+    QFETCH(QString, kept);
+    RemoteRig rig;
+    rig.emu.setProgram(3, patterned(3));
+    QVERIFY(rig.connectUnit());
+    rig.dev.refreshProgList();
+    QVERIFY(rig.settle());
+    QVERIFY(rig.dev.isProgListRead());
+    rig.clearLogs();
+    auto name16 = [](const QString &n) { return n.toLatin1().leftJustified(16, ' '); };
+    for (const QString &n : lost)
+        rig.emu.injectFault(Fault::Drop, Forever,
+                            CUnitEmulator::commandWithData(CC::SetProgName, char(3) + n.toLatin1()));
+
+    QStringList texts;
+    for (const QString &n : names) {
+        rig.dev.setProgName(3, name16(n).constData());
+        texts << "Set Program 3 Name. Please wait......";
+    }
+    QVERIFY(rig.settle());
+    for (const QString &n : names)
+        texts << (lost.contains(n) ? "Set Program 3 Name Failed!" : "Set Program 3 Name Finished");
+    QCOMPARE(rig.status.texts, texts);
+    QCOMPARE(rig.requestsSeen(CC::SetProgName, names.size() + lost.size()),
+             int(names.size() + lost.size()));
+    char got[16];
+    rig.dev.progName(3, got);
+    QCOMPARE(QByteArray(got, 16), name16(kept));
+    QCOMPARE(rig.dev.isProgListRead(), lost.isEmpty());
+    QVERIFY(rig.obs.enables.isEmpty());   // a rename never blocks input
 }
 
 void TestRemoteJobs::remove_data()

@@ -11,6 +11,7 @@
 #include "CWidgetOutChannel.h"
 #include "CWidgetStatus.h"
 #include "ChannelColours.h"
+#include "FrequencyTable.h"
 #include "CommandCode.h"
 #include "ISerialPort.h"
 #include "LiveSystem.h"
@@ -126,6 +127,15 @@ private:
     QAction *openAction() const { return toolbar()->fileMenu()->actions().value(0); }
     QAction *saveAction() const { return toolbar()->fileMenu()->actions().value(1); }
     QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // The output-channel panel on screen.
+    CWidgetOutChannel *shownPanel() const
+    {
+        for (CWidgetOutChannel *p : page()->findChildren<CWidgetOutChannel *>())
+            if (p->isVisible())
+                return p;
+        return nullptr;
+    }
 
     void openWindow()
     {
@@ -836,10 +846,7 @@ private slots:
                 QCOMPARE(device()->outEQType(0, 0), int(EqType::PEQ));
                 QCOMPARE(device()->outEQBypass(0, 0), 1);
                 QCOMPARE(device()->outEQQ(0, 0), 100);
-                CWidgetOutChannel *panel = nullptr;
-                for (CWidgetOutChannel *p : page()->findChildren<CWidgetOutChannel *>())
-                    if (p->isVisible())
-                        panel = p;
+                CWidgetOutChannel *panel = shownPanel();
                 QVERIFY(panel);
                 QCOMPARE(panel->spbxOutGain->text(), QStringLiteral("6.0 dB"));
                 QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Read Program From File Finished."),
@@ -861,6 +868,78 @@ private slots:
             QCOMPARE(m_modals->messages.at(1).type, int(MessageType::Error));
             QCOMPARE(m_modals->messages.at(1).text, QStringLiteral("Read Program From File Failed!"));
         }
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+    }
+
+    void fileFrequenciesWithinPanel_data()
+    {
+        // Output 1's high-pass, its band 1 and output 2's low-pass.
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QList<int>>("inFile");
+        QTest::addColumn<QList<int>>("held");
+        for (bool online : {false, true}) {
+            const char *where = online ? "online" : "offline";
+            QTest::addRow("%s, beyond the boxes", where)
+                << online << QList<int>{394, 0, 30} << QList<int>{382, 35, 65};
+            QTest::addRow("%s, at the boxes' ends", where)
+                << online << QList<int>{382, 35, 65} << QList<int>{382, 35, 65};
+            QTest::addRow("%s, within the boxes", where)
+                << online << QList<int>{200, 36, 300} << QList<int>{200, 36, 300};
+        }
+    }
+
+    // A file's crossover and band frequencies come in within the ranges of
+    // the panel's boxes and knobs: the image, the panel, the band table and,
+    // online, the unit hold one value.
+    void fileFrequenciesWithinPanel()
+    {
+        QFETCH(bool, online);
+        QFETCH(QList<int>, inFile);
+        QFETCH(QList<int>, held);
+        openWindow();
+        const QString file = path(QStringLiteral("frequencies-%1-%2.pro").arg(online).arg(inFile.at(0)));
+        toolbar()->writeProgramFile(file);
+        QByteArray bytes = readFile(file);
+        QCOMPARE(bytes.size(), 416);
+        // Split values: high byte, then low byte.
+        const int at[3] = {2 * 16 + 4, 0, 6 * 16 + 7};
+        for (int i = 0; i < 3; ++i) {
+            bytes[at[i]] = char(inFile.at(i) >> 7);
+            bytes[at[i] + 1] = char(inFile.at(i) & 0x7F);
+        }
+        QVERIFY(writeBytes(file, bytes));
+        if (online) {
+            connectUnit();
+            m_emu->clearLog();
+        }
+        RecordingObserver obs;
+        const Registered registered_obs(&obs);
+        toolbar()->readProgramFile(file);
+        QTRY_VERIFY_WITH_TIMEOUT(obs.calls.contains(RecordingObserver::Call(CC::JobRecallProg, 0, 1)), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
+
+        QCOMPARE(device()->outHPFFreq(0), held.at(0));
+        QCOMPARE(device()->outEQFreq(0, 0), held.at(1));
+        QCOMPARE(device()->outLPFFreq(1), held.at(2));
+        if (online) {
+            QCOMPARE(m_emu->requestCount(CC::WriteProgBlock), 26);
+            const QByteArray unit = recordBytes(m_emu->program(0));
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(quint8(unit.at(at[i])) * 128 + quint8(unit.at(at[i] + 1)), held.at(i));
+        }
+
+        CWidgetOutChannel *panel = shownPanel();
+        QVERIFY(panel);
+        device()->setCurrentEQBand(0);
+        QCOMPARE(panel->spbxOutHPFFreq->value(), held.at(0));
+        QCOMPARE(panel->sldrOutHPFFreq->value(), held.at(0));
+        QCOMPARE(panel->spbxOutEQFreq->value(), held.at(1));
+        QCOMPARE(panel->sldrOutEQFreq->value(), held.at(1));
+        QCOMPARE(panel->EQTable->item(0, 2)->text(),
+                 QString::number(frequencyOfIndex(held.at(1)), 'g', 6) + QStringLiteral(" Hz"));
+        device()->setCurrentOutCh(1);
+        QCOMPARE(panel->spbxOutLPFFreq->value(), held.at(2));
+        QCOMPARE(panel->sldrOutLPFFreq->value(), held.at(2));
         QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
     }
 

@@ -6,6 +6,7 @@
 #include "IDEVICE.h"
 #include "QFactorTable.h"
 #include "QRowKeyFilter.h"
+#include "ValueSets.h"
 
 #include <QColor>
 #include <QHeaderView>
@@ -98,15 +99,16 @@ CWidgetOutChannel::CWidgetOutChannel(QWidget *parent) : QWidget(parent)
     };
     pair(sldrOutGain, spbxOutGain, 0, 92, 80, &m_pendingGain);
     pair(sldrOutDelay, spbxOutDelay, 0, 336, 0, &m_pendingDelay);
-    pair(sldrOutHPFFreq, spbxOutHPFFreq, 0, 382, 0, &m_pendingHPFFreq);
-    pair(sldrOutLPFFreq, spbxOutLPFFreq, 65, 394, 394, &m_pendingLPFFreq);
+    pair(sldrOutHPFFreq, spbxOutHPFFreq, 0, Limits::MaxHpfFreqIndex, 0, &m_pendingHPFFreq);
+    pair(sldrOutLPFFreq, spbxOutLPFFreq, Limits::MinLpfFreqIndex, Limits::MaxFreqIndex, Limits::MaxFreqIndex,
+         &m_pendingLPFFreq);
     {
         const QSignalBlocker bh(cbxHPFSlope);
         const QSignalBlocker bl(cbxLPFSlope);
         cbxHPFSlope->setCurrentIndex(7);
         cbxLPFSlope->setCurrentIndex(7);
     }
-    pair(sldrOutEQFreq, spbxOutEQFreq, 35, 394, 238, nullptr);
+    pair(sldrOutEQFreq, spbxOutEQFreq, Limits::MinEqFreqIndex, Limits::MaxFreqIndex, Limits::FreqIndex1kHz, nullptr);
     pair(sldrOutEQGain, spbxOutEQGain, 0, 240, EqGainZero, nullptr);
     pair(sldrOutEQQ, spbxOutEQQ, 0, 100, QFactorDefaultIndex, nullptr);
     for (int b = 0; b < NumBands; ++b) {

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kNameBlock = 24;
-constexpr int kInputBlock = 25;
 constexpr int kInUseByte = 4;
 
 int clampTo(int value, int lo, int hi)
@@ -510,7 +508,7 @@ int CLocalDevice::linkedChannel(int ch)
 
 void CLocalDevice::setProgName(int prog, const char *name)
 {
-    unsigned char *dst = m_progs[prog].blocks[kNameBlock].bytes;
+    unsigned char *dst = m_progs[prog].blocks[Limits::NameBlock].bytes;
     if (name)
         std::memcpy(dst, name, Limits::NameLength);
     else
@@ -521,14 +519,14 @@ void CLocalDevice::setProgName(int prog, const char *name)
 void CLocalDevice::progName(int prog, char *out)
 {
     if (isProgUsed(prog))
-        std::memcpy(out, m_progs[prog].blocks[kNameBlock].bytes, Limits::NameLength);
+        std::memcpy(out, m_progs[prog].blocks[Limits::NameBlock].bytes, Limits::NameLength);
     else
         std::memset(out, ' ', Limits::NameLength);
 }
 
 bool CLocalDevice::isProgUsed(int prog)
 {
-    return m_progs[prog].blocks[kInputBlock].bytes[kInUseByte] == InUseMark;
+    return m_progs[prog].blocks[Limits::InputBlock].bytes[kInUseByte] == InUseMark;
 }
 
 void CLocalDevice::storeProg(int prog, const char *name)
@@ -538,7 +536,7 @@ void CLocalDevice::storeProg(int prog, const char *name)
     packInput(prog, 0);
     packInput(prog, 1);
     setProgName(prog, name);
-    unsigned char *b = m_progs[prog].blocks[kInputBlock].bytes;
+    unsigned char *b = m_progs[prog].blocks[Limits::InputBlock].bytes;
     b[2] = flag(m_outLink);
     b[3] = byte7(m_linkMode, Limits::MaxByte);
     setProgUsed(prog, 1);
@@ -552,7 +550,7 @@ void CLocalDevice::recallProg(int prog)
     unpackInput(prog, 0);
     unpackInput(prog, 1);
     loadNameFromProg(prog);
-    const unsigned char *b = m_progs[prog].blocks[kInputBlock].bytes;
+    const unsigned char *b = m_progs[prog].blocks[Limits::InputBlock].bytes;
     m_outLink = b[2];
     m_linkMode = b[3];
     notifyRefresh(CommandCode::JobRecallProg, prog, 1);
@@ -753,7 +751,7 @@ void CLocalDevice::clampProgram(int prog)
             o.eqFreq[k] = std::max<int>(o.eqFreq[k], Limits::MinEqFreqIndex);
         writeOutChFields(o, rec, ch);
     }
-    unsigned char *b = rec.blocks[kInputBlock].bytes;
+    unsigned char *b = rec.blocks[Limits::InputBlock].bytes;
     for (int in = 0; in < Limits::NumInputs; ++in)
         b[in] = inGainField(b[in]);
     b[2] = flag(b[2]);
@@ -933,22 +931,22 @@ void CLocalDevice::resetGlobals()
 
 void CLocalDevice::saveNameToProg(int prog)
 {
-    std::memcpy(m_progs[prog].blocks[kNameBlock].bytes, m_currentName, Limits::NameLength);
+    std::memcpy(m_progs[prog].blocks[Limits::NameBlock].bytes, m_currentName, Limits::NameLength);
 }
 
 void CLocalDevice::loadNameFromProg(int prog)
 {
-    std::memcpy(m_currentName, m_progs[prog].blocks[kNameBlock].bytes, Limits::NameLength);
+    std::memcpy(m_currentName, m_progs[prog].blocks[Limits::NameBlock].bytes, Limits::NameLength);
 }
 
 void CLocalDevice::setProgUsed(int prog, int used)
 {
-    m_progs[prog].blocks[kInputBlock].bytes[kInUseByte] = (used & 0xFF) ? InUseMark : 0;
+    m_progs[prog].blocks[Limits::InputBlock].bytes[kInUseByte] = (used & 0xFF) ? InUseMark : 0;
 }
 
 void CLocalDevice::packInput(int prog, int in)
 {
-    unsigned char *b = m_progs[prog].blocks[kInputBlock].bytes;
+    unsigned char *b = m_progs[prog].blocks[Limits::InputBlock].bytes;
     const int other = in == 0 ? 1 : 0;
     const unsigned char otherGain = b[other];
     std::memset(b, 0, Limits::BlockSize);
@@ -961,7 +959,7 @@ void CLocalDevice::packInput(int prog, int in)
 // their ranges, so no later table lookup can go out of bounds.
 void CLocalDevice::unpackInput(int prog, int in)
 {
-    const unsigned char *b = m_progs[prog].blocks[kInputBlock].bytes;
+    const unsigned char *b = m_progs[prog].blocks[Limits::InputBlock].bytes;
     m_in[in].gain = inGainField(b[in]);
     m_inLink = flag(b[5]);
 }

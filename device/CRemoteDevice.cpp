@@ -19,7 +19,6 @@ constexpr int kHi(int v) { return v / 128; }
 constexpr int kLo(int v) { return v % 128; }
 
 constexpr int kProgressBlocks = Limits::BlocksPerProgram;
-constexpr int kNameBlock = 24;
 
 int progress(int block) { return (block + 1) * 100 / kProgressBlocks; }
 
@@ -436,14 +435,14 @@ void CRemoteDevice::setLockType(int type, const char *password)
 void CRemoteDevice::setProgName(int prog, const char *name)
 {
     PendingRename rename {prog, {}};
-    m_pModel->progBlock(prog, kNameBlock, rename.oldName.bytes);
+    m_pModel->progBlock(prog, Limits::NameBlock, rename.oldName.bytes);
     m_pModel->setProgName(prog, name);
     if (!isConnected())
         return;
     m_renames.append(rename);
     statusForProg("Set Program %1 Name. Please wait......", prog);
     unsigned char bytes[Limits::NameLength];
-    m_pModel->progBlock(prog, kNameBlock, bytes);
+    m_pModel->progBlock(prog, Limits::NameBlock, bytes);
     send(buildWithBytes(CC::SetProgName, prog, bytes, Limits::NameLength, 0, 100, 2, true));
 }
 
@@ -507,8 +506,8 @@ void CRemoteDevice::refreshProgList()
     head->restartOnFail = false;
     ChainBuilder chain(head);
     for (int prog = Limits::FirstUserProgram; prog <= Limits::LastUserProgram; ++prog) {
-        chain.add(build(CC::ReadProgBlock, {prog, 24}, 18, 100, 2, false));
-        chain.add(build(CC::ReadProgBlock, {prog, 25}, 18, 100, 2, false));
+        chain.add(build(CC::ReadProgBlock, {prog, Limits::NameBlock}, 18, 100, 2, false));
+        chain.add(build(CC::ReadProgBlock, {prog, Limits::InputBlock}, 18, 100, 2, false));
     }
     sendJob(head);
 }

@@ -35,6 +35,10 @@ constexpr int LastUserProgram = 16;
 constexpr int BlocksPerProgram = 26;
 constexpr int BlockSize = 16;
 constexpr int ProgramSize = BlocksPerProgram * BlockSize;   // 416
+// The blocks of a program after the outputs' four each: the name, and the
+// input gains, link flags and in-use mark.
+constexpr int NameBlock = 24;
+constexpr int InputBlock = 25;
 constexpr int NameLength = 16;
 constexpr int PasswordLength = 4;
 constexpr int DeviceTextLength = 20;

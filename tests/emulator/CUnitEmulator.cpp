@@ -27,8 +27,6 @@ constexpr quint8 ReqStart = 0xF1;
 constexpr quint8 RepStart = 0xF7;
 constexpr quint8 Fixed1 = 0x21;
 constexpr quint8 Fixed2 = 0x4A;
-constexpr int NameBlock = 24;
-constexpr int FlagBlock = 25;
 constexpr int InUseByte = 4;
 constexpr int InLinkByte = 5;
 constexpr quint8 InUseMark = 0x5A;
@@ -574,8 +572,8 @@ bool CUnitEmulator::answer(const Request &req, QByteArray *reply)
         if (!validProg(at(0)) || d.size() < 1 + Limits::NameLength)
             return false;
         m_programs[at(0)] = m_programs[0];
-        memcpy(m_programs[at(0)].blocks[NameBlock].bytes, d.constData() + 1, Limits::NameLength);
-        m_programs[at(0)].blocks[FlagBlock].bytes[InUseByte] = InUseMark;
+        memcpy(m_programs[at(0)].blocks[Limits::NameBlock].bytes, d.constData() + 1, Limits::NameLength);
+        m_programs[at(0)].blocks[Limits::InputBlock].bytes[InUseByte] = InUseMark;
         break;
     case RecallProg:
         if (!validProg(at(0)))
@@ -587,12 +585,12 @@ bool CUnitEmulator::answer(const Request &req, QByteArray *reply)
     case SetProgName:
         if (!validProg(at(0)) || d.size() < 1 + Limits::NameLength)
             return false;
-        memcpy(m_programs[at(0)].blocks[NameBlock].bytes, d.constData() + 1, Limits::NameLength);
+        memcpy(m_programs[at(0)].blocks[Limits::NameBlock].bytes, d.constData() + 1, Limits::NameLength);
         break;
     case DeleteProg:
         if (!validProg(at(0)))
             return false;
-        m_programs[at(0)].blocks[FlagBlock].bytes[InUseByte] = 0;
+        m_programs[at(0)].blocks[Limits::InputBlock].bytes[InUseByte] = 0;
         break;
     case GetLevels:
         *reply = m_levels;
@@ -691,13 +689,13 @@ void CUnitEmulator::loadLive()
 void CUnitEmulator::storeLive()
 {
     ProgramRecord &prog = m_programs[0];
-    const unsigned char inUse = prog.blocks[FlagBlock].bytes[InUseByte];
+    const unsigned char inUse = prog.blocks[Limits::InputBlock].bytes[InUseByte];
     char name[Limits::NameLength];
-    memcpy(name, prog.blocks[NameBlock].bytes, sizeof name);
+    memcpy(name, prog.blocks[Limits::NameBlock].bytes, sizeof name);
     m_live->storeProg(0, name);
     for (int b = 0; b < Limits::BlocksPerProgram; ++b)
         m_live->progBlock(0, b, prog.blocks[b].bytes);
-    prog.blocks[FlagBlock].bytes[InUseByte] = inUse;
+    prog.blocks[Limits::InputBlock].bytes[InUseByte] = inUse;
 }
 
 void CUnitEmulator::setKeepLive(bool on)
@@ -903,7 +901,7 @@ void CUnitEmulator::setInLink(quint8 on)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_inLink = on;
     if (m_keepLive) {
-        m_programs[0].blocks[FlagBlock].bytes[InLinkByte] = on ? 1 : 0;
+        m_programs[0].blocks[Limits::InputBlock].bytes[InLinkByte] = on ? 1 : 0;
         loadLive();
     }
 }

@@ -83,7 +83,7 @@ struct Damage
 // The 16 name bytes of a program.
 QByteArray name(const ProgramRecord &r)
 {
-    return QByteArray(reinterpret_cast<const char *>(r.blocks[24].bytes), 16);
+    return QByteArray(reinterpret_cast<const char *>(r.blocks[Limits::NameBlock].bytes), Limits::NameLength);
 }
 
 // Where two records first differ, as program, block and byte.
@@ -311,8 +311,7 @@ void TestRemoteJobs::programList()
         if (fail && p == 3)
             QCOMPARE(QByteArray(name, 16), QByteArray(16, ' '));
         else
-            QCOMPARE(QByteArray(name, 16),
-                     QByteArray(reinterpret_cast<const char *>(patterned(p).blocks[24].bytes), 16));
+            QCOMPARE(QByteArray(name, 16), ::name(patterned(p)));
         QVERIFY(rig.dev.isProgUsed(p));
     }
     QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), fail ? 32 + 1 : 32);
@@ -1192,8 +1191,7 @@ void TestRemoteJobs::keepLive()
     // The stored program is the live one under its new name.
     ProgramRecord live = rig.emu.program(0);
     ProgramRecord stored = rig.emu.program(5);
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(stored.blocks[24].bytes), 16),
-             QByteArray("Kept edits      "));
+    QCOMPARE(name(stored), QByteArray("Kept edits      "));
     memcpy(stored.blocks[24].bytes, live.blocks[24].bytes, 16);
     stored.blocks[25].bytes[4] = live.blocks[25].bytes[4];
     QCOMPARE(bytes(stored), bytes(live));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IDISPWIDGET.h"
+#include "QTypedValueFilter.h"
 #include "QUserEventFilter.h"
 #include "ui_WidgetDevice.h"
 
@@ -12,8 +13,9 @@ class QKeyEvent;
 
 // The one page of the main window: creates the panels in the order in
 // which they are to hear from the device, registers itself last, blocks
-// user input while a search or job runs and watches for the Ctrl key
-// sequence of the logo dialog.
+// user input while a search or job runs, confirms a typed value when
+// another of its controls is clicked and watches for the Ctrl key sequence
+// of the logo dialog.
 class CWidgetDevice : public QWidget, public Ui::WidgetDevice, public IDISPWIDGET
 {
 public:
@@ -41,6 +43,7 @@ private:
     char m_keyBuffer[6];
     int m_keyPos;
     QUserEventFilter m_inputFilter;
+    QTypedValueFilter m_typedValueFilter{this};
     bool m_inputBlocked = false;
     LogoDialogRunner m_logoDialog;
 };

@@ -22,9 +22,10 @@ CWidgetInGain::CWidgetInGain(QWidget *parent) : QWidget(parent), m_input(0), m_g
     sldrInGain->setRange(0, Limits::MaxGain);
     spbxInGain->setRange(0, Limits::MaxGain);
     // Both changes from 0 reach onGainChanged: two counted changes of 80,
-    // which the first ticks find equal to the image.
+    // which the first ticks find equal to the image; no edit of the user's.
     sldrInGain->setValue(Limits::UnityGain);
     spbxInGain->setValue(Limits::UnityGain);
+    m_gain.edited = false;
     connect(this, &CWidgetInGain::notifyRefresh, this, &CWidgetInGain::onRefresh);
     connect(this, &CWidgetInGain::notifyTimeOut, this, &CWidgetInGain::onTimeOut);
     device()->addDispWidget(this);
@@ -48,14 +49,18 @@ void CWidgetInGain::onRefresh(int cmd, int, int)
         const bool hidden = lock == LockType::ChangesAndView || lock == LockType::Everything;
         spbxInGain->setStyleSheet(QLatin1String(hidden ? HiddenStyle : ShownStyle));
     }
-    if (cmd == CC::RefreshAll || cmd == CC::InGain || cmd == CC::RecallPreset
-        || cmd == CC::JobRecallProg) {
-        // Whatever input the notification names: this strip shows its own.
-        const int g = dev->inGain(m_input);
+    const bool replaced = cmd == CC::RefreshAll || cmd == CC::RecallPreset || cmd == CC::JobRecallProg;
+    // Whatever input the notification names: this strip shows its own. An
+    // edit still waiting for the tick stays (the other strip's write, the
+    // input link); only the values replaced wholesale drop it.
+    const int g = dev->inGain(m_input);
+    if (replaced || (cmd == CC::InGain && !m_gain.waiting(g))) {
         if (sldrInGain->value() != g)
             sldrInGain->setValue(g);
         if (spbxInGain->value() != g)
             spbxInGain->setValue(g);
+        // Those changes came back counted; they show the image, no edit.
+        m_gain.edited = false;
     }
     if (cmd == CC::Lock) {
         const bool unlocked = dev->lockType() == LockType::Unlocked;

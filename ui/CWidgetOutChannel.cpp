@@ -217,6 +217,7 @@ void CWidgetOutChannel::onOutEQGain_changed(int value)
     const int band = device()->currentEQBand();
     if (band >= 0 && band < NumBands)
         m_pendingEQGain[band].mark(value);
+    enableEQType(device()->lockType());
 }
 
 void CWidgetOutChannel::onOutEQQ_changed(int value)
@@ -228,14 +229,6 @@ void CWidgetOutChannel::onOutEQQ_changed(int value)
 
 // ---- tick ----------------------------------------------------------------
 
-template <typename Get, typename Set>
-void CWidgetOutChannel::service(PendingValue &pending, Get get, Set set)
-{
-    m_servicing = &pending;
-    pending.service(get, set);
-    m_servicing = nullptr;
-}
-
 // Services the continuous values of m_channel in the tick's order: gain,
 // the bands firstBand to lastBand (frequency, gain, Q each), delay, the two
 // crossover frequencies, the limiter; only the bands unless wholeOutput.
@@ -246,7 +239,7 @@ void CWidgetOutChannel::serviceValues(int firstBand, int lastBand, bool wholeOut
     auto one = [&](PendingValue &pending, auto get, auto set) {
         if (leaving && pending.count > 0)
             pending.count = 1;
-        service(pending, get, set);
+        pending.service(get, set);
     };
     if (wholeOutput)
         one(m_pendingGain, [&] { return d->outGain(m_channel); }, [&](int v) { d->setOutGain(m_channel, v); });
@@ -299,18 +292,21 @@ void CWidgetOutChannel::onTimeOut()
 // counted as edits, so what the refresh shows (a value of another channel
 // or band, or a range end the controls brought an image value to) is never
 // written back as if it were an edit.
-void CWidgetOutChannel::showPair(QSpinBox *box, QAbstractSlider *knob, int value, PendingValue &pending)
+// An edit still waiting for the tick stays, shown as it is, unless the
+// notification replaces this value: a write of this very parameter (the
+// tick's own, with the image's clamps, or a drag on the graph) or values
+// replaced wholesale. Another control's change leaves it to the tick.
+void CWidgetOutChannel::showPair(QSpinBox *box, QAbstractSlider *knob, int value, PendingValue &pending,
+                                 bool replaces)
 {
-    // The band's three pairs follow every band notification. When the tick
-    // writes one of them, an edit of another one that the same tick is
-    // still to write stays as it is.
-    if (m_servicing && &pending != m_servicing && pending.count > 0 && pending.value != value)
+    if (!replaces && pending.waiting(value))
         return;
     const int edits = pending.count;
     box->setValue(value);
     knob->setValue(value);
     pending.count = edits;
     pending.value = value;
+    pending.edited = false;
 }
 
 void CWidgetOutChannel::onRefresh(int cmd, int, int)
@@ -336,7 +332,6 @@ void CWidgetOutChannel::onRefresh(int cmd, int, int)
     EQTable->selectRow(band);
 
     cbxOutEQType->setCurrentIndex(type);
-    cbxOutEQType->setEnabled(lock == 0 && d->outEQGain(m_channel, band) == EqGainZero);
 
     if (cmd == CC::Disconnect || cmd == CC::GetLevels) {
         const int level = cmd == CC::GetLevels ? d->outLevel(m_channel) : 0;
@@ -344,40 +339,49 @@ void CWidgetOutChannel::onRefresh(int cmd, int, int)
         widgetOutLevel->update();
     }
 
-    const bool all = cmd == CC::RecallPreset || cmd == CC::CopyOutChannel
-                     || cmd == CC::CurrentOutCh || cmd == CC::JobRecallProg;
+    // Recalls (a connect's and a file's included), presets and channel
+    // copies replace the values wholesale: what waited for the tick goes.
+    const bool replaced = cmd == CC::RecallPreset || cmd == CC::CopyOutChannel || cmd == CC::JobRecallProg;
+    const bool all = replaced || cmd == CC::CurrentOutCh;
+    auto own = [replaced, cmd](int code) { return replaced || cmd == code; };
     if (all || cmd == CC::OutSource)
         cbxOutSource->setCurrentIndex(d->outSource(m_channel));
     if (all || cmd == CC::OutGain)
-        showPair(spbxOutGain, sldrOutGain, d->outGain(m_channel), m_pendingGain);
+        showPair(spbxOutGain, sldrOutGain, d->outGain(m_channel), m_pendingGain, own(CC::OutGain));
     if (all || cmd == CC::OutMute)
         btnOutMute->setChecked(d->outMute(m_channel) > 0);
     if (all || cmd == CC::OutPhase)
         btnOutPhase->setChecked(d->outPhase(m_channel) > 0);
     if (all || (cmd >= CC::OutEQFreq && cmd <= CC::OutEQType) || cmd == CC::OutEQPoint
         || cmd == CC::CurrentEQBand)
-        refreshBandControls(band, type, shown);
+        refreshBandControls(band, type, shown, cmd, replaced);
     if (all || cmd == CC::OutDelay)
-        showPair(spbxOutDelay, sldrOutDelay, d->outDelay(m_channel), m_pendingDelay);
+        showPair(spbxOutDelay, sldrOutDelay, d->outDelay(m_channel), m_pendingDelay, own(CC::OutDelay));
     if (all || cmd == CC::OutHPFFreq || cmd == CC::OutHPFSlope) {
-        showPair(spbxOutHPFFreq, sldrOutHPFFreq, d->outHPFFreq(m_channel), m_pendingHPFFreq);
+        showPair(spbxOutHPFFreq, sldrOutHPFFreq, d->outHPFFreq(m_channel), m_pendingHPFFreq, own(CC::OutHPFFreq));
         cbxHPFSlope->setCurrentIndex(d->outHPFSlope(m_channel));
     }
     if (all || cmd == CC::OutLPFFreq || cmd == CC::OutLPFSlope) {
-        showPair(spbxOutLPFFreq, sldrOutLPFFreq, d->outLPFFreq(m_channel), m_pendingLPFFreq);
+        showPair(spbxOutLPFFreq, sldrOutLPFFreq, d->outLPFFreq(m_channel), m_pendingLPFFreq, own(CC::OutLPFFreq));
         cbxLPFSlope->setCurrentIndex(d->outLPFSlope(m_channel));
     }
     if (all || cmd == CC::OutLimitThr)
-        showPair(spbxOutLimitThr, sldrOutLimitThr, d->outLimitThr(m_channel), m_pendingLimitThr);
+        showPair(spbxOutLimitThr, sldrOutLimitThr, d->outLimitThr(m_channel), m_pendingLimitThr,
+                 own(CC::OutLimitThr));
     if (all || cmd == CC::OutLimitAtt)
-        showPair(spbxOutLimitAtt, sldrOutLimitAtt, d->outLimitAtt(m_channel), m_pendingLimitAtt);
+        showPair(spbxOutLimitAtt, sldrOutLimitAtt, d->outLimitAtt(m_channel), m_pendingLimitAtt,
+                 own(CC::OutLimitAtt));
     if (all || cmd == CC::OutLimitHold)
-        showPair(spbxOutLimitHold, sldrOutLimitHold, d->outLimitHold(m_channel), m_pendingLimitHold);
+        showPair(spbxOutLimitHold, sldrOutLimitHold, d->outLimitHold(m_channel), m_pendingLimitHold,
+                 own(CC::OutLimitHold));
     if (all || cmd == CC::OutLimitRel)
-        showPair(spbxOutLimitRel, sldrOutLimitRel, d->outLimitRel(m_channel), m_pendingLimitRel);
+        showPair(spbxOutLimitRel, sldrOutLimitRel, d->outLimitRel(m_channel), m_pendingLimitRel,
+                 own(CC::OutLimitRel));
     if (cmd == CC::RecallPreset || cmd == CC::CurrentOutCh || cmd == CC::JobRecallProg)
         cbxChannelName->setCurrentIndex(d->outChName(m_channel));
 
+    // After the band controls, which may have dropped a gain that waited.
+    enableEQType(lock);
     if (cmd == CC::DelayUnit) {
         spbxOutDelay->setUnit(d->delayUnit());
         return;
@@ -386,16 +390,33 @@ void CWidgetOutChannel::onRefresh(int cmd, int, int)
         enableByLock(lock, type);
 }
 
-void CWidgetOutChannel::refreshBandControls(int band, int type, bool shown)
+// A band's type can be changed only while its gain is 0 dB, the gain still
+// waiting for the tick included.
+void CWidgetOutChannel::enableEQType(int lock)
+{
+    IDEVICE *d = device();
+    const int band = d->currentEQBand();
+    int gain = d->outEQGain(m_channel, band);
+    if (band >= 0 && band < NumBands && m_pendingEQGain[band].waiting(gain))
+        gain = m_pendingEQGain[band].value;
+    cbxOutEQType->setEnabled(lock == 0 && gain == EqGainZero);
+}
+
+void CWidgetOutChannel::refreshBandControls(int band, int type, bool shown, int cmd, bool replaced)
 {
     if (band < 0 || band >= NumBands)
         return;
     IDEVICE *d = device();
     if (shown)
         setSheet(spbxOutEQQ, spinStyle(spbxOutEQQ, type == EqTypePeq));
-    showPair(spbxOutEQFreq, sldrOutEQFreq, d->outEQFreq(m_channel, band), m_pendingEQFreq[band]);
-    showPair(spbxOutEQGain, sldrOutEQGain, d->outEQGain(m_channel, band), m_pendingEQGain[band]);
-    showPair(spbxOutEQQ, sldrOutEQQ, d->outEQQ(m_channel, band), m_pendingEQQ[band]);
+    // A point dragged on the graph writes the band's frequency and gain.
+    const bool point = replaced || cmd == CC::OutEQPoint;
+    showPair(spbxOutEQFreq, sldrOutEQFreq, d->outEQFreq(m_channel, band), m_pendingEQFreq[band],
+             point || cmd == CC::OutEQFreq);
+    showPair(spbxOutEQGain, sldrOutEQGain, d->outEQGain(m_channel, band), m_pendingEQGain[band],
+             point || cmd == CC::OutEQGain);
+    showPair(spbxOutEQQ, sldrOutEQQ, d->outEQQ(m_channel, band), m_pendingEQQ[band],
+             replaced || cmd == CC::OutEQQ);
     btnOutEQBypass->setChecked(d->outEQBypass(m_channel, band) > 0);
     const bool q = type == EqTypePeq && d->lockType() == 0;
     sldrOutEQQ->setEnabled(q);
@@ -460,7 +481,6 @@ void CWidgetOutChannel::restyle(bool shown, int type)
 void CWidgetOutChannel::enableByLock(int lock, int type)
 {
     const bool open = lock == 0;
-    const bool band = device()->outEQGain(m_channel, device()->currentEQBand()) == EqGainZero;
     cbxChannelName->setEnabled(open);
     cbxOutSource->setEnabled(open);
     sldrOutGain->setEnabled(open);
@@ -474,7 +494,7 @@ void CWidgetOutChannel::enableByLock(int lock, int type)
     sldrOutEQQ->setEnabled(open && type == EqTypePeq);
     spbxOutEQQ->setEnabled(open && type == EqTypePeq);
     btnOutEQBypass->setEnabled(open);
-    cbxOutEQType->setEnabled(open && band);
+    enableEQType(lock);
     spbxOutDelay->setEnabled(open);
     sldrOutDelay->setEnabled(open);
     cbxOutDelayUnit->setEnabled(open);

@@ -61,13 +61,12 @@ private:
     static IDEVICE *device();
     void restyle(bool valuesShown, int type);
     void refreshBandTable(bool valuesShown);
-    void refreshBandControls(int band, int type, bool valuesShown);
+    void refreshBandControls(int band, int type, bool valuesShown, int cmd, bool replaced);
     void serviceValues(int firstBand, int lastBand, bool wholeOutput, bool leaving);
     void writeWaiting(bool wholeOutput);
     void enableByLock(int lock, int type);
-    void showPair(QSpinBox *box, QAbstractSlider *knob, int value, PendingValue &pending);
-    template <typename Get, typename Set>
-    void service(PendingValue &pending, Get get, Set set);
+    void enableEQType(int lock);
+    void showPair(QSpinBox *box, QAbstractSlider *knob, int value, PendingValue &pending, bool replaces);
 
     int m_channel = 0;
     // The EQ band shown; with m_channel, what an edit still waiting is for.
@@ -83,8 +82,6 @@ private:
     PendingValue m_pendingLimitAtt{11};
     PendingValue m_pendingLimitHold{0};
     PendingValue m_pendingLimitRel{11};
-    // The value the running tick is writing; null outside the tick.
-    PendingValue *m_servicing = nullptr;
     // True while the edits for an output or band being left are written.
     bool m_writingWaiting = false;
 };

@@ -19,8 +19,10 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QScopeGuard>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace CC = CommandCode;
@@ -609,6 +611,108 @@ private slots:
             Strips::tick();
         QVERIFY(s.writes.calls.isEmpty());
         QCOMPARE(s.b->pendingGain().count, 0);
+    }
+
+    void editThenTheOtherStripOrTheLink_data()
+    {
+        QTest::addColumn<int>("typed");   // the input typed into, with Enter
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("next"); // "link", or a wheel notch on the other strip
+        QTest::newRow("A typed, then the input link") << 0 << "-3" << 74 << "link";
+        QTest::newRow("A typed, then a notch on B") << 0 << "-6" << 68 << "notch";
+        QTest::newRow("B typed, then a notch on A") << 1 << "-6" << 68 << "notch";
+    }
+
+    // On the page, against a unit that keeps its live settings: a gain
+    // typed with Enter, then at once, with no tick between, the input link
+    // switched on or the other strip's slider moved by one notch. Both
+    // reach the unit, once each, and both strips show what the unit holds;
+    // a link switched on after an edit of A links B to A's new gain.
+    void editThenTheOtherStripOrTheLink()
+    {
+        QFETCH(int, typed);
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        QFETCH(QString, next);
+
+        const ProgramRecord unitBefore = m_sys->emu.program(0);
+        auto restore = qScopeGuard([this, unitBefore] {
+            m_sys->emu.setKeepLive(false);
+            m_sys->emu.setProgram(0, unitBefore);
+        });
+        // The unit's live program is the image's reset program.
+        ProgramRecord live{};
+        for (int b = 0; b < Limits::BlocksPerProgram; ++b)
+            image()->progBlock(0, b, live.blocks[b].bytes);
+        m_sys->emu.setProgram(0, live);
+        m_sys->emu.setKeepLive(true);
+        QVERIFY(m_sys->connectUnit());
+        CWidgetDevice page;
+        CStartUp::loadStyleSheet(&page);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        device()->notifyRefresh(CC::JobRecallProg, 0, 0);
+        LiveSystem::settle();
+        m_sys->emu.clearLog();
+        CWidgetInGain *strips[2] = {page.widgetInGain1, page.widgetInGain2};
+        QCOMPARE(strips[0]->m_input, 0);
+        QCOMPARE(image()->inGain(0), 80);
+        QCOMPARE(image()->inGain(1), 80);
+
+        QSpinBox *box = strips[typed]->spbxInGain;
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->value(), value);
+
+        // What each input should end at.
+        int expected[2] = {80, 80};
+        expected[typed] = value;
+        QList<QByteArray> gains{QByteArray(1, char(typed)) + char(value)};
+        if (next == QLatin1String("link")) {
+            QTest::mouseClick(page.widgetButtons->btnInLink, Qt::LeftButton);
+            QCOMPARE(image()->inLink(), 1);
+            expected[1] = value;
+        } else {
+            const int other = 1 - typed;
+            QSlider *slider = strips[other]->sldrInGain;
+            const QPoint at = handleRect(slider).center();
+            QWheelEvent notch(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(slider, &notch);
+            expected[other] = slider->value();
+            QVERIFY(expected[other] != 80);
+            gains.append(QByteArray(1, char(other)) + char(expected[other]));
+        }
+        for (int i = 0; i < 4; ++i)
+            device()->notifyTimeOut();
+        LiveSystem::settle();
+
+        QList<QByteArray> sentGains;
+        QList<QByteArray> sentLinks;
+        for (const CUnitEmulator::Request &r : m_sys->emu.requests()) {
+            if (r.cmd == CC::InGain)
+                sentGains.append(r.data);
+            if (r.cmd == CC::InLink)
+                sentLinks.append(r.data);
+        }
+        std::sort(gains.begin(), gains.end());
+        std::sort(sentGains.begin(), sentGains.end());
+        QCOMPARE(sentGains, gains);
+        QCOMPARE(sentLinks, next == QLatin1String("link") ? QList<QByteArray>{QByteArray(1, char(1))}
+                                                          : QList<QByteArray>{});
+        const ProgramRecord unit = m_sys->emu.program(0);
+        for (int in = 0; in < 2; ++in) {
+            QCOMPARE(int(unit.blocks[Limits::InputBlock].bytes[in]), expected[in]);
+            QCOMPARE(image()->inGain(in), expected[in]);
+            QCOMPARE(strips[in]->spbxInGain->value(), expected[in]);
+            QCOMPARE(strips[in]->sldrInGain->value(), expected[in]);
+        }
     }
 
     void refreshCodes_data()

@@ -1754,6 +1754,8 @@ private slots:
         QTest::newRow("delay typed, OUT 2") << "spbxOutDelay" << "1" << int(CC::OutDelay) << -1 << 48 << "OUT 2";
         QTest::newRow("band gain typed, OUT 2")
             << "spbxOutEQGain" << "-3.5" << int(CC::OutEQGain) << 0 << 85 << "OUT 2";
+        QTest::newRow("band 5 gain typed, OUT 2")
+            << "spbxOutEQGain" << "-3.5" << int(CC::OutEQGain) << 4 << 85 << "OUT 2";
         QTest::newRow("band gain typed, band 2 on the graph")
             << "spbxOutEQGain" << "-3.5" << int(CC::OutEQGain) << 0 << 85 << "point 2";
         QTest::newRow("limiter hold knob turned, OUT 2")
@@ -1763,7 +1765,7 @@ private slots:
     // On the page as the user has it: a value typed with Enter (or a knob
     // turned) on output 1, then at once, with no tick between, another
     // output chosen on the toolbar or another band on the graph. The edit
-    // reaches the unit for output 1 and its band 1, once, and nothing
+    // reaches the unit for output 1 and its band, once, and nothing
     // reaches the output or band chosen next.
     void editThenAnotherOutput()
     {
@@ -1784,6 +1786,10 @@ private slots:
         for (int b = 0; b < 5; ++b)
             image()->setOutEQFreq(0, b, 100 + 50 * b);
         device()->notifyRefresh(CC::JobRecallProg, 0, 0);
+        if (band > 0) {
+            clickBandRow(panel->EQTable, band);
+            QCOMPARE(device()->currentEQBand(), band);
+        }
         clearSent();
 
         QWidget *w = panel->findChild<QWidget *>(control);
@@ -1821,6 +1827,123 @@ private slots:
         tick(3);
         QCOMPARE(sent(), theEdit);
         QCOMPARE(unitValue(cmd, ch, otherBand), otherBefore);
+    }
+
+    void editThenAnotherControl_data()
+    {
+        QTest::addColumn<QString>("control"); // a spin box typed into, or a knob dragged
+        QTest::addColumn<QString>("text");    // typed; empty: the knob is dragged
+        QTest::addColumn<bool>("enter");      // the typed text confirmed with Enter
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<int>("band");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("next");    // the control used at once
+        QTest::addColumn<int>("nextCmd");     // what it sends, 0: nothing
+        QTest::newRow("EQ gain typed, BYPASS")
+            << "spbxOutEQGain" << "3" << true << int(CC::OutEQGain) << 0 << 150 << "btnOutEQBypass"
+            << int(CC::OutEQBypass);
+        QTest::newRow("EQ Q typed, BYPASS")
+            << "spbxOutEQQ" << "5" << true << int(CC::OutEQQ) << 0 << 26 << "btnOutEQBypass" << int(CC::OutEQBypass);
+        QTest::newRow("EQ frequency typed, BYPASS")
+            << "spbxOutEQFreq" << "2000" << true << int(CC::OutEQFreq) << 0 << 274 << "btnOutEQBypass"
+            << int(CC::OutEQBypass);
+        QTest::newRow("EQ gain knob turned, BYPASS")
+            << "sldrOutEQGain" << "" << false << int(CC::OutEQGain) << 0 << 132 << "btnOutEQBypass"
+            << int(CC::OutEQBypass);
+        QTest::newRow("high-pass typed, its slope wheel")
+            << "spbxOutHPFFreq" << "100" << true << int(CC::OutHPFFreq) << -1 << 119 << "cbxHPFSlope"
+            << int(CC::OutHPFSlope);
+        QTest::newRow("low-pass typed, its slope wheel")
+            << "spbxOutLPFFreq" << "1000" << true << int(CC::OutLPFFreq) << -1 << 238 << "cbxLPFSlope"
+            << int(CC::OutLPFSlope);
+        // The gain waiting is not 0 dB: the type is refused.
+        QTest::newRow("EQ gain typed, type box wheel")
+            << "spbxOutEQGain" << "3" << true << int(CC::OutEQGain) << 0 << 150 << "cbxOutEQType" << 0;
+        QTest::newRow("EQ gain typed without Enter, BYPASS")
+            << "spbxOutEQGain" << "2" << false << int(CC::OutEQGain) << 0 << 140 << "btnOutEQBypass"
+            << int(CC::OutEQBypass);
+        QTest::newRow("EQ gain typed without Enter, its point on the graph")
+            << "spbxOutEQGain" << "2" << false << int(CC::OutEQGain) << 0 << 140 << "point 1" << 0;
+        QTest::newRow("EQ gain typed without Enter, point 2 on the graph")
+            << "spbxOutEQGain" << "2" << false << int(CC::OutEQGain) << 0 << 140 << "point 2" << 0;
+    }
+
+    // On the page as the user has it: a value typed (with Enter or not) or
+    // a knob turned on output 1, then at once, with no tick between,
+    // another control of the window clicked or wheeled. The edit reaches
+    // the unit once, the other control's change as well, and the window
+    // shows both.
+    void editThenAnotherControl()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        QFETCH(bool, enter);
+        QFETCH(int, cmd);
+        QFETCH(int, band);
+        QFETCH(int, value);
+        QFETCH(QString, next);
+        QFETCH(int, nextCmd);
+
+        CWidgetDevice page;
+        CStartUp::loadStyleSheet(&page);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        auto *panel = static_cast<CWidgetOutChannel *>(page.widgetOut1);
+        for (int b = 0; b < 5; ++b)
+            image()->setOutEQFreq(0, b, 100 + 50 * b);
+        device()->notifyRefresh(CC::JobRecallProg, 0, 0);
+        clearSent();
+        const int typeBefore = image()->outEQType(0, 0);
+
+        QWidget *w = panel->findChild<QWidget *>(control);
+        QVERIFY(w);
+        const int before = valueOf(w);
+        if (text.isEmpty()) {
+            drag(w, {4, 4, 4});
+        } else {
+            QTest::mouseClick(w, Qt::LeftButton);
+            QVERIFY(w->hasFocus());
+            QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(w, text);
+            if (enter)
+                QTest::keyClick(w, Qt::Key_Return);
+        }
+        QCOMPARE(valueOf(w), enter || text.isEmpty() ? value : before);
+
+        int nextValue = 1;
+        if (next.startsWith(QLatin1String("point"))) {
+            const int b = next == QLatin1String("point 1") ? 0 : 1;
+            CHoverPoint *p = page.widgetGraph->bandPoint(b);
+            const QPoint at(p->m_x, p->m_y);
+            QTest::mousePress(page.widgetGraph->widgetCurve, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(page.widgetGraph->widgetCurve, Qt::LeftButton, Qt::NoModifier, at);
+            QCOMPARE(device()->currentEQBand(), b);
+        } else if (auto *box = panel->findChild<QComboBox *>(next)) {
+            const int index = box->currentIndex();
+            wheel(box, {1});
+            nextValue = box->currentIndex();
+            QCOMPARE(nextValue != index, nextCmd != 0);
+        } else {
+            QTest::mouseClick(panel->findChild<QPushButton *>(next), Qt::LeftButton);
+        }
+        tick(3);
+
+        const Frame theEdit{cmd, 0, band, value};
+        QList<Frame> expected{theEdit};
+        if (nextCmd != 0)
+            expected.prepend(Frame{nextCmd, 0, nextCmd == CC::OutEQBypass ? 0 : -1, nextValue});
+        QCOMPARE(sent(), expected);
+        QCOMPARE(unitValue(cmd, 0, band), value);
+        QCOMPARE(image()->outEQType(0, 0), typeBefore);
+        // The edit stays shown, in both controls of its pair (on band 1).
+        if (next != QLatin1String("point 2")) {
+            QCOMPARE(valueOf(w), value);
+            QCOMPARE(panel->cbxOutEQType->isEnabled(), image()->outEQGain(0, 0) == 120);
+        }
+        if (cmd == CC::OutEQGain)
+            QCOMPARE(image()->outEQGain(0, 0), value);
     }
 
     // The hidden panel follows every change and never writes.

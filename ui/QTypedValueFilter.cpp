@@ -1,0 +1,45 @@
+#include "QTypedValueFilter.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+
+namespace {
+
+// The focused spin box inside scope, or null.
+QAbstractSpinBox *focusedBox(QWidget *scope)
+{
+    auto *box = qobject_cast<QAbstractSpinBox *>(QApplication::focusWidget());
+    return box && scope->isAncestorOf(box) ? box : nullptr;
+}
+
+} // namespace
+
+QTypedValueFilter::QTypedValueFilter(QWidget *scope) : m_scope(scope)
+{
+    qApp->installEventFilter(this);
+}
+
+QTypedValueFilter::~QTypedValueFilter() { qApp->removeEventFilter(this); }
+
+void QTypedValueFilter::confirmTyped(QWidget *scope)
+{
+    QAbstractSpinBox *box = focusedBox(scope);
+    // Only a text the user changed: a value read back from its own text
+    // is not always the value shown (a delay in feet).
+    auto *edit = box ? box->findChild<QLineEdit *>() : nullptr;
+    if (edit && edit->isModified())
+        box->interpretText();
+}
+
+bool QTypedValueFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+        return false;
+    auto *w = static_cast<QWidget *>(watched);
+    QAbstractSpinBox *box = focusedBox(m_scope);
+    if (box && w != box && !box->isAncestorOf(w) && (w == m_scope || m_scope->isAncestorOf(w)))
+        confirmTyped(m_scope);
+    return false;
+}

@@ -5,6 +5,7 @@
 #include "CStartUp.h"
 #include "CUnitEmulator.h"
 #include "CVR730K.h"
+#include "CWidgetDevice.h"
 #include "IDEVICE.h"
 #include "ISerialPort.h"
 #include "ProtocolFrame.h"
@@ -81,6 +82,22 @@ struct LiveSystem
         if (!QTest::qWaitForWindowExposed(window.get()))
             return nullptr;
         return window;
+    }
+
+    // The device page on its own, under the application's style sheet and
+    // shown as the active window, so the keys reach its focus; null when it
+    // never got there. Its panels are ticked by hand.
+    static std::unique_ptr<CWidgetDevice> activePage()
+    {
+        auto page = std::make_unique<CWidgetDevice>();
+        CStartUp::loadStyleSheet(page.get());
+        page->show();
+        if (!QTest::qWaitForWindowExposed(page.get()))
+            return nullptr;
+        page->activateWindow();
+        if (!QTest::qWaitForWindowActive(page.get()))
+            return nullptr;
+        return page;
     }
 
     // Drains the protocol threads and applies every outcome they reported,

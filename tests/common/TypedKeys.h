@@ -35,6 +35,21 @@ inline bool tabTo(QWidget *target, int most = 40)
     return QApplication::focusWidget() == target;
 }
 
+// A value typed into a box as a user does: a click into it, Ctrl+A (the
+// number without its unit), the text, then Enter when enter; false when
+// the click did not give the box the focus.
+inline bool typeIntoBox(QWidget *box, const QString &text, bool enter = true)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    if (!box->hasFocus())
+        return false;
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+    if (enter)
+        QTest::keyClick(box, Qt::Key_Return);
+    return true;
+}
+
 // One key by its name, as a user presses it: "Down", "Up", "Home", "End",
 // "PageDown", "PageUp", "keypad Home", "keypad End" (the keypad's keys come
 // with the keypad modifier), "Shift+End".

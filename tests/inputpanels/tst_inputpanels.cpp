@@ -15,6 +15,7 @@
 #include "ModalWatcher.h"
 #include "QSegmentedLevelBar.h"
 #include "Resources.h"
+#include "TypedKeys.h"
 
 #include <QSlider>
 #include <QStyle>
@@ -648,26 +649,18 @@ private slots:
         m_sys->emu.setProgram(0, live);
         m_sys->emu.setKeepLive(true);
         QVERIFY(m_sys->connectUnit());
-        CWidgetDevice page;
-        CStartUp::loadStyleSheet(&page);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&page));
+        const auto page = LiveSystem::activePage();
+        QVERIFY(page);
         device()->notifyRefresh(CC::JobRecallProg, 0, 0);
         LiveSystem::settle();
         m_sys->emu.clearLog();
-        CWidgetInGain *strips[2] = {page.widgetInGain1, page.widgetInGain2};
+        CWidgetInGain *strips[2] = {page->widgetInGain1, page->widgetInGain2};
         QCOMPARE(strips[0]->m_input, 0);
         QCOMPARE(image()->inGain(0), 80);
         QCOMPARE(image()->inGain(1), 80);
 
         QSpinBox *box = strips[typed]->spbxInGain;
-        QTest::mouseClick(box, Qt::LeftButton);
-        QVERIFY(box->hasFocus());
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(typeIntoBox(box, text));
         QCOMPARE(box->value(), value);
 
         // What each input should end at.
@@ -675,7 +668,7 @@ private slots:
         expected[typed] = value;
         QList<QByteArray> gains{QByteArray(1, char(typed)) + char(value)};
         if (next == QLatin1String("link")) {
-            QTest::mouseClick(page.widgetButtons->btnInLink, Qt::LeftButton);
+            QTest::mouseClick(page->widgetButtons->btnInLink, Qt::LeftButton);
             QCOMPARE(image()->inLink(), 1);
             expected[1] = value;
         } else {

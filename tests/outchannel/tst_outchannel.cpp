@@ -35,6 +35,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace CC = CommandCode;
@@ -287,6 +288,20 @@ private:
         if (!QTest::qWaitForWindowActive(panel.get()))
             return nullptr;
         return panel;
+    }
+
+    // The page as the user has it, output 1's bands apart on the graph so
+    // that each point can be pressed.
+    std::unique_ptr<CWidgetDevice> pageWithBandsApart()
+    {
+        auto page = LiveSystem::activePage();
+        if (page) {
+            for (int b = 0; b < 5; ++b)
+                image()->setOutEQFreq(0, b, 100 + 50 * b);
+            device()->notifyRefresh(CC::JobRecallProg, 0, 0);
+        }
+        clearSent();
+        return page;
     }
 
 private slots:
@@ -1776,16 +1791,9 @@ private slots:
         QFETCH(int, value);
         QFETCH(QString, next);
 
-        CWidgetDevice page;
-        CStartUp::loadStyleSheet(&page);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&page));
-        auto *panel = static_cast<CWidgetOutChannel *>(page.widgetOut1);
-        for (int b = 0; b < 5; ++b)
-            image()->setOutEQFreq(0, b, 100 + 50 * b);
-        device()->notifyRefresh(CC::JobRecallProg, 0, 0);
+        const auto page = pageWithBandsApart();
+        QVERIFY(page);
+        auto *panel = static_cast<CWidgetOutChannel *>(page->widgetOut1);
         if (band > 0) {
             clickBandRow(panel->EQTable, band);
             QCOMPARE(device()->currentEQBand(), band);
@@ -1794,28 +1802,23 @@ private slots:
 
         QWidget *w = panel->findChild<QWidget *>(control);
         QVERIFY(w);
-        if (text.isEmpty()) {
+        if (text.isEmpty())
             drag(w, {2, 2, 2});
-        } else {
-            QTest::mouseClick(w, Qt::LeftButton);
-            QVERIFY(w->hasFocus());
-            QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(w, text);
-            QTest::keyClick(w, Qt::Key_Return);
-        }
+        else
+            QVERIFY(typeIntoBox(w, text));
         QCOMPARE(valueOf(w), value);
         const int ch = next == "OUT 2" ? 1 : next == "OUT 4" ? 3 : 0;
         const int otherBand = next == "point 2" ? 1 : band;
         const int otherBefore = unitValue(cmd, ch, otherBand);
 
         if (next == "point 2") {
-            CHoverPoint *p = page.widgetGraph->bandPoint(1);
+            CHoverPoint *p = page->widgetGraph->bandPoint(1);
             const QPoint at(p->m_x, p->m_y);
-            QTest::mousePress(page.widgetGraph->widgetCurve, Qt::LeftButton, Qt::NoModifier, at);
-            QTest::mouseRelease(page.widgetGraph->widgetCurve, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mousePress(page->widgetGraph->widgetCurve, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(page->widgetGraph->widgetCurve, Qt::LeftButton, Qt::NoModifier, at);
             QCOMPARE(device()->currentEQBand(), 1);
         } else {
-            auto *buttons = static_cast<CWidgetButtons *>(page.widgetButtons);
+            auto *buttons = static_cast<CWidgetButtons *>(page->widgetButtons);
             QTest::mouseClick(ch == 1 ? buttons->btnOut2 : buttons->btnOut4, Qt::LeftButton);
             QCOMPARE(device()->currentOutCh(), ch);
         }
@@ -1884,41 +1887,28 @@ private slots:
         QFETCH(QString, next);
         QFETCH(int, nextCmd);
 
-        CWidgetDevice page;
-        CStartUp::loadStyleSheet(&page);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&page));
-        auto *panel = static_cast<CWidgetOutChannel *>(page.widgetOut1);
-        for (int b = 0; b < 5; ++b)
-            image()->setOutEQFreq(0, b, 100 + 50 * b);
-        device()->notifyRefresh(CC::JobRecallProg, 0, 0);
+        const auto page = pageWithBandsApart();
+        QVERIFY(page);
+        auto *panel = static_cast<CWidgetOutChannel *>(page->widgetOut1);
         clearSent();
         const int typeBefore = image()->outEQType(0, 0);
 
         QWidget *w = panel->findChild<QWidget *>(control);
         QVERIFY(w);
         const int before = valueOf(w);
-        if (text.isEmpty()) {
+        if (text.isEmpty())
             drag(w, {4, 4, 4});
-        } else {
-            QTest::mouseClick(w, Qt::LeftButton);
-            QVERIFY(w->hasFocus());
-            QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(w, text);
-            if (enter)
-                QTest::keyClick(w, Qt::Key_Return);
-        }
+        else
+            QVERIFY(typeIntoBox(w, text, enter));
         QCOMPARE(valueOf(w), enter || text.isEmpty() ? value : before);
 
         int nextValue = 1;
         if (next.startsWith(QLatin1String("point"))) {
             const int b = next == QLatin1String("point 1") ? 0 : 1;
-            CHoverPoint *p = page.widgetGraph->bandPoint(b);
+            CHoverPoint *p = page->widgetGraph->bandPoint(b);
             const QPoint at(p->m_x, p->m_y);
-            QTest::mousePress(page.widgetGraph->widgetCurve, Qt::LeftButton, Qt::NoModifier, at);
-            QTest::mouseRelease(page.widgetGraph->widgetCurve, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mousePress(page->widgetGraph->widgetCurve, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(page->widgetGraph->widgetCurve, Qt::LeftButton, Qt::NoModifier, at);
             QCOMPARE(device()->currentEQBand(), b);
         } else if (auto *box = panel->findChild<QComboBox *>(next)) {
             const int index = box->currentIndex();
@@ -1944,6 +1934,42 @@ private slots:
         }
         if (cmd == CC::OutEQGain)
             QCOMPARE(image()->outEQGain(0, 0), value);
+    }
+
+    // A band gain typed with Enter, then at once that band's point dragged
+    // down on the graph: the drag is the later edit of the same value. The
+    // unit ends at the dragged gain, which the panel shows; the typed gain
+    // never goes out after the drag.
+    void graphDragAfterAWaitingEdit()
+    {
+        const auto page = pageWithBandsApart();
+        QVERIFY(page);
+        auto *panel = static_cast<CWidgetOutChannel *>(page->widgetOut1);
+        clearSent();
+
+        QSpinBox *box = panel->spbxOutEQGain;
+        QVERIFY(typeIntoBox(box, QStringLiteral("3")));
+        QCOMPARE(box->value(), 150);
+
+        CWidgetGraph *graph = page->widgetGraph;
+        CHoverPoint *p = graph->bandPoint(0);
+        const QPoint from(p->m_x, p->m_y);
+        const QPoint to = from + QPoint(0, 20);
+        QTest::mousePress(graph->widgetCurve, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(graph->widgetCurve, to);
+        QTest::mouseRelease(graph->widgetCurve, Qt::LeftButton, Qt::NoModifier, to);
+        const int dragged = image()->outEQGain(0, 0);
+        QVERIFY(dragged < 120);
+        tick(3);
+
+        const QList<Frame> frames = sent();
+        QVERIFY(!frames.isEmpty());
+        QCOMPARE(frames.last().cmd, int(CC::OutEQPoint));
+        QCOMPARE(std::count_if(frames.begin(), frames.end(), [](const Frame &f) { return f.cmd == CC::OutEQGain; }),
+                 0);
+        QCOMPARE(image()->outEQGain(0, 0), dragged);
+        QCOMPARE(box->value(), dragged);
+        QCOMPARE(panel->sldrOutEQGain->value(), dragged);
     }
 
     // The hidden panel follows every change and never writes.

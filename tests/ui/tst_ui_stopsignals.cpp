@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -93,20 +94,24 @@ quint64 caughtSignals(qint64 pid)
 
 quint64 bit(int sig) { return quint64(1) << (sig - 1); }
 
-// The program blocks read after the unit recalled the live program and
-// before it was first told to disconnect; -1 when no such recall came.
+// How many distinct program blocks were read after the unit recalled the
+// live program and before it was first told to disconnect; -1 when no such
+// recall came. A block read again (its reply was late) counts once.
 int recallBlocksBeforeDisconnect(const CUnitEmulator &unit)
 {
-    int blocks = -1;
+    bool recalled = false;
+    QSet<int> blocks;
     for (const CUnitEmulator::Request &r : unit.requests()) {
         if (r.cmd == CC::Disconnect)
             break;
-        if (r.cmd == CC::RecallProg && r.data.startsWith(char(0)))
-            blocks = 0;
-        else if (r.cmd == CC::ReadProgBlock && blocks >= 0)
-            ++blocks;
+        if (r.cmd == CC::RecallProg && r.data.startsWith(char(0))) {
+            recalled = true;
+            blocks.clear();
+        } else if (r.cmd == CC::ReadProgBlock && recalled && r.data.size() >= 2 && r.data.at(0) == 0) {
+            blocks.insert(quint8(r.data.at(1)));
+        }
     }
-    return blocks;
+    return recalled ? int(blocks.size()) : -1;
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "ScopedWaitScale.h"
 #include "ModalWatcher.h"
 #include "QUserEventFilter.h"
+#include "RequestOrder.h"
 #include "Resources.h"
 #include "TestFiles.h"
 
@@ -1411,18 +1412,9 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Disconnected!"), Timeout);
         }
         QVERIFY(!m_emu->isConnected());
-        const QList<CUnitEmulator::Request> got = m_emu->requests();
-        int editAt = -1;
-        int disconnectAt = -1;
-        for (int i = got.size() - 1; i >= 0; --i) {
-            if (got[i].cmd == e.cmd && got[i].data == e.data)
-                editAt = i;
-            if (got[i].cmd == CC::Disconnect)
-                disconnectAt = i;
-        }
-        QVERIFY(disconnectAt >= 0);
-        QVERIFY2(editAt >= 0, "the edit never reached the unit");
-        QVERIFY2(editAt < disconnectAt, "the edit came after the Disconnect");
+        verifySentBefore(m_emu->requests(), e.cmd, e.data, CC::Disconnect);
+        if (QTest::currentTestFailed())
+            return;
         e.checkShown();
     }
 

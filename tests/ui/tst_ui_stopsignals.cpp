@@ -7,6 +7,7 @@
 #include "CWinSerialPort.h"
 #include "CommandCode.h"
 #include "LineHolder.h"
+#include "RequestOrder.h"
 #include "ValueSets.h"
 
 #include <QFile>
@@ -285,19 +286,7 @@ void TestUiStopSignals::stopSignalAfterEdit()
     QCOMPARE(shown.size(), 4);
     QCOMPARE(shown.at(field), value);
 
-    const QByteArray sent = shownAsSent(cmd, shown);
-    const QList<CUnitEmulator::Request> got = unit.requests();
-    int editAt = -1;
-    int disconnectAt = -1;
-    for (int i = got.size() - 1; i >= 0; --i) {
-        if (got[i].cmd == cmd && got[i].data == sent)
-            editAt = i;
-        if (got[i].cmd == CC::Disconnect)
-            disconnectAt = i;
-    }
-    QVERIFY(disconnectAt >= 0);
-    QVERIFY2(editAt >= 0, "the edit never reached the unit");
-    QVERIFY2(editAt < disconnectAt, "the edit came after the Disconnect");
+    verifySentBefore(unit.requests(), cmd, shownAsSent(cmd, shown), CC::Disconnect);
 }
 
 // The application as shipped handles the stop signals from its start, and

@@ -60,9 +60,10 @@ void CMainWindow::timerEvent(QTimerEvent *)
     }
 }
 
-// Online the unit is disconnected first; the toolbar quits when that has
-// run. While a search or job runs the close waits for it to end, so the
-// process never ends under a protocol thread at work.
+// Online the unit gets what still waits for the tick and is disconnected;
+// the toolbar quits when that has run. While a search or job runs the close
+// waits for it to end, so the process never ends under a protocol thread at
+// work.
 void CMainWindow::closeEvent(QCloseEvent *event)
 {
     if (isBusy()) {
@@ -72,6 +73,8 @@ void CMainWindow::closeEvent(QCloseEvent *event)
     }
     IDEVICE *dev = g_pSystem->m_pDevice;
     if (dev->isConnected() > 0) {
+        // The unit takes nothing after the Disconnect.
+        widget->writeAllWaiting();
         dev->disconnectOnExit();
         event->ignore();
         return;

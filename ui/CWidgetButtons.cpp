@@ -279,6 +279,10 @@ void CWidgetButtons::on_btnConnect_clicked(bool checked)
     ISerialPort *serial = g_pSystem->m_pSerialPort;
     serial->setPort(port);
     serial->open();
+    // What still waits from before goes first: to the unit before the
+    // Disconnect, and offline into the image the connect then replaces.
+    if (m_beforeConnectionChange)
+        m_beforeConnectionChange();
     dev->setConnected(checked ? 1 : 0);
 }
 

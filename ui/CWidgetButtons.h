@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 
@@ -32,6 +34,9 @@ public:
     bool isStepQueued() const { return m_stepQueued; }
 
     static const char *const ManualName;
+
+    // Called by the connect button right before it connects or disconnects.
+    void setBeforeConnectionChange(std::function<void()> fn) { m_beforeConnectionChange = std::move(fn); }
 
 signals:
     // The observer's operations: emitted, and handled by onRefresh / onTimeOut.
@@ -79,4 +84,5 @@ private:
     // The recall of an online Open runs; its end ends the Open.
     bool m_recalling = false;
     bool m_stepQueued = false;
+    std::function<void()> m_beforeConnectionChange;
 };

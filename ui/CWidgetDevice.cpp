@@ -3,6 +3,7 @@
 #include "CVR730K.h"
 #include "IDEVICE.h"
 
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
 
 #include <cstring>
@@ -13,6 +14,8 @@ CWidgetDevice::CWidgetDevice(QWidget *parent) : QWidget(parent), m_keyBuffer{}, 
     widgetInGain1->m_input = 0;
     widgetInGain2->m_input = 1;
     m_keyPos = -1;
+    // Nothing waiting for the tick may follow a connect or a disconnect.
+    widgetButtons->setBeforeConnectionChange([this]() { writeAllWaiting(); });
     g_pSystem->m_pDevice->addDispWidget(this);
 }
 
@@ -39,6 +42,21 @@ void CWidgetDevice::notifyEnable(int enable)
 }
 
 bool CWidgetDevice::isInputBlocked() const { return m_inputBlocked; }
+
+// In the tick's order of the panels.
+void CWidgetDevice::writeAllWaiting()
+{
+    QWidget *focus = window()->focusWidget();
+    while (focus && !qobject_cast<QAbstractSpinBox *>(focus))
+        focus = focus->parentWidget();
+    if (focus && isAncestorOf(focus))
+        static_cast<QAbstractSpinBox *>(focus)->interpretText();
+    widgetGraph->writeAllWaiting();
+    widgetOut1->writeAllWaiting();
+    widgetOut2->writeAllWaiting();
+    widgetInGain2->writeAllWaiting();
+    widgetInGain1->writeAllWaiting();
+}
 
 void CWidgetDevice::setLogoDialogRunner(LogoDialogRunner runner) { m_logoDialog = std::move(runner); }
 

@@ -32,6 +32,11 @@ public:
 
     bool isInputBlocked() const;
 
+    // What the panels still keep for the tick goes to the device now: a
+    // value typed in a box and not yet confirmed is taken first, then the
+    // graph's drags, the output panels and the input strips follow.
+    void writeAllWaiting();
+
     // Runs the logo dialog modally with the page as parent.
     using LogoDialogRunner = std::function<void(QWidget *parent)>;
     void setLogoDialogRunner(LogoDialogRunner runner);

@@ -453,9 +453,13 @@ void CWidgetGraph::on_btnCh4_clicked(bool checked) { showCurve(3, checked); }
 
 // ---- tick ----
 
+void CWidgetGraph::onTimeOut() { sendDrags(false); }
+
+void CWidgetGraph::writeAllWaiting() { sendDrags(true); }
+
 // Every channel with a drag still owed is served, not only the current one,
 // so a drag just before a change of output still reaches the unit.
-void CWidgetGraph::onTimeOut()
+void CWidgetGraph::sendDrags(bool all)
 {
     IDEVICE *dev = device();
     CRemoteDevice *unit = remote();
@@ -477,7 +481,7 @@ void CWidgetGraph::onTimeOut()
                     m_bandSend[partner][b].lastGain = dev->outEQGain(partner, b);
                 }
             }
-            --s.pending;
+            s.pending = all ? 0 : s.pending - 1;
         }
     }
     for (int c = 0; c < Channels; ++c) {

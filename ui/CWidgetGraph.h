@@ -39,6 +39,10 @@ public:
     CHoverPoint *lpfPoint() { return &m_lpfPoint; }
     bool curveChoice(int c) const { return m_curveVisible[c]; }
 
+    // Sends every drag still owed to the unit at once, as the tick would,
+    // and owes nothing afterwards.
+    void writeAllWaiting();
+
 signals:
     // The observer's operations: emitted, and handled by onRefresh / onTimeOut.
     void notifyRefresh(int cmd, int arg1, int arg2);
@@ -70,6 +74,8 @@ private:
         int lastGain = -1;
     };
 
+    // The tick's sends; all: every drag owed is done with.
+    void sendDrags(bool all);
     void recomputeBand(int c, int b);
     void recomputeHighPass(int c);
     void recomputeLowPass(int c);

@@ -69,6 +69,13 @@ void CWidgetInGain::onRefresh(int cmd, int, int)
     }
 }
 
+void CWidgetInGain::writeAllWaiting()
+{
+    if (m_gain.count > 1)
+        m_gain.count = 1;
+    onTimeOut();
+}
+
 // One change per tick: written when the image differs, then read back,
 // since the image clamps.
 void CWidgetInGain::onTimeOut()

@@ -32,6 +32,9 @@ public:
     // Changes not yet serviced by a tick, and the latest value.
     const PendingValue &pendingGain() const { return m_gain; }
 
+    // Writes a gain still waiting for the tick at once.
+    void writeAllWaiting();
+
 signals:
     // The observer's operations: emitted, and handled by onRefresh / onTimeOut.
     void notifyRefresh(int cmd, int arg1, int arg2);

@@ -279,6 +279,13 @@ void CWidgetOutChannel::writeWaiting(bool wholeOutput)
     m_writingWaiting = false;
 }
 
+// The writes' own refreshes are held back; then the panel shows the image.
+void CWidgetOutChannel::writeAllWaiting()
+{
+    writeWaiting(true);
+    onRefresh(CC::CurrentOutCh, m_channel, 0);
+}
+
 void CWidgetOutChannel::onTimeOut()
 {
     const int band = device()->currentEQBand();

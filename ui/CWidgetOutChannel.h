@@ -27,6 +27,9 @@ public:
 
     static constexpr int NumBands = 5;
 
+    // Writes every value still waiting for the tick at once, each once.
+    void writeAllWaiting();
+
 signals:
     // The observer's operations: emitted, and handled by onRefresh / onTimeOut.
     void notifyRefresh(int cmd, int arg1, int arg2);

@@ -12,6 +12,12 @@
 // from the File menu; or queued: an open, with the signal raised and
 // taken in once the upload has ended and before the recall queued after
 // it has started. The file given is the one the file dialogs answer with.
+//   app_holder <lock folder> <device> --edit <edit> <signal>
+// connects, makes an edit that waits for the tick (an output gain of
+// -3 dB or an input gain of -3.5 dB as Enter confirms it, or band point 1
+// of output 1 dragged to -12 dB), raises the signal at once and takes it in
+// before any tick; at the quit it prints what the window shows:
+// "shown <output gain> <input A gain> <band 1 frequency> <band 1 gain>".
 #include "CDialogProg.h"
 #include "CFileDialogs.h"
 #include "CMainWindow.h"
@@ -19,9 +25,13 @@
 #include "CSerialPortNames.h"
 #include "CStartUp.h"
 #include "CStopSignals.h"
+#include "CCurveWidget.h"
 #include "CVR730K.h"
 #include "CWidgetButtons.h"
 #include "CWidgetDevice.h"
+#include "CWidgetGraph.h"
+#include "CWidgetInGain.h"
+#include "CWidgetOutChannel.h"
 #include "CWidgetStatus.h"
 #include "CommandCode.h"
 #include "IDEVICE.h"
@@ -31,6 +41,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -60,6 +71,9 @@ struct JobStarts : IDISPWIDGET
     // Once, when an upload of the live program from a file ends; this
     // observer hears it before the toolbar.
     std::function<void()> onUploadEnd;
+    // Once, when input is next given back (a job has ended); it runs after
+    // every observer has heard of it.
+    std::function<void()> onEnabled;
 
     void arm(int n)
     {
@@ -77,6 +91,11 @@ struct JobStarts : IDISPWIDGET
     void notifyTimeOut() override {}
     void notifyEnable(int enable) override
     {
+        if (enable != 0 && onEnabled) {
+            std::function<void()> fn;
+            fn.swap(onEnabled);
+            QMetaObject::invokeMethod(qApp, fn, Qt::QueuedConnection);
+        }
         if (enable != 0 || target == 0 || ++starts != target)
             return;
         target = 0;
@@ -84,6 +103,65 @@ struct JobStarts : IDISPWIDGET
         std::raise(signal);
     }
 };
+
+JobStarts starts;
+
+// A watcher of the stop signals of its own, its notifier off: raiseNow
+// takes the signal in through it at once, as the application's watcher
+// does when the signal comes at that moment.
+QSocketNotifier *ownWatcher(CMainWindow *win)
+{
+    auto *watcher = new CStopSignals([win](int) { win->stop(); }, win);
+    auto *notifier = watcher->findChild<QSocketNotifier *>();
+    if (notifier)
+        notifier->setEnabled(false);
+    return notifier;
+}
+
+void raiseNow(QSocketNotifier *notifier)
+{
+    say("raised");
+    std::raise(starts.signal);
+    QEvent activated(QEvent::SockAct);
+    QCoreApplication::sendEvent(notifier, &activated);
+}
+
+void mouse(QWidget *w, QEvent::Type type, const QPoint &at)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+// An edit of output 1 or input A that the next tick would send.
+void makeEdit(CWidgetDevice *page, const QString &edit)
+{
+    if (edit == QLatin1String("output gain")) {
+        page->widgetOut1->spbxOutGain->setValue(74);
+    } else if (edit == QLatin1String("input gain")) {
+        page->widgetInGain1->spbxInGain->setValue(73);
+    } else if (edit == QLatin1String("band drag")) {
+        CCurveWidget *plot = page->widgetGraph->widgetCurve;
+        CHoverPoint *p = page->widgetGraph->bandPoint(0);
+        const QPoint start(p->m_x, p->m_y);
+        const QPoint bottom(p->m_x, plot->height() - 1);
+        mouse(plot, QEvent::MouseButtonPress, start);
+        mouse(plot, QEvent::MouseMove, bottom);
+        mouse(plot, QEvent::MouseButtonRelease, bottom);
+    }
+}
+
+void sayShown(CWidgetDevice *page)
+{
+    const QByteArray line = QStringLiteral("shown %1 %2 %3 %4")
+                                .arg(page->widgetOut1->spbxOutGain->value())
+                                .arg(page->widgetInGain1->spbxInGain->value())
+                                .arg(page->widgetOut1->spbxOutEQFreq->value())
+                                .arg(page->widgetOut1->spbxOutEQGain->value())
+                                .toLatin1();
+    say(line.constData());
+}
 
 } // namespace
 
@@ -93,10 +171,11 @@ int main(int argc, char **argv)
         return 2;
     const bool dismiss = argc > 3 && std::strcmp(argv[3], "--dismiss") == 0;
     const bool during = argc > 6 && std::strcmp(argv[3], "--during") == 0;
+    const bool editing = argc > 5 && std::strcmp(argv[3], "--edit") == 0;
     const QString job = during ? QString::fromLatin1(argv[4]) : QString();
+    const QString edit = editing ? QString::fromLatin1(argv[4]) : QString();
     const QString file = during ? QString::fromLocal8Bit(argv[6]) : QString();
-    static JobStarts starts;
-    if (during)
+    if (during || editing)
         starts.signal = std::atoi(argv[5]);
 
     CStopSignals::install();
@@ -110,7 +189,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     CStartUp::setUpApplication();
-    return CStartUp::runMainWindow([dismiss, during, job, file](CMainWindow &window) {
+    return CStartUp::runMainWindow([dismiss, during, job, file, edit](CMainWindow &window) {
         CWidgetButtons *bar = window.widget->widgetButtons;
         // The job that runs once connected, the connect message closed.
         CMainWindow *win = &window;
@@ -121,23 +200,15 @@ int main(int argc, char **argv)
                 starts.arm(1);
                 save->trigger();
             } else if (job == QLatin1String("queued")) {
-                // A watcher of its own takes the signal in at once, as the
-                // application's does when it comes at that moment: the
-                // step queued after the upload is still waiting.
-                auto *watcher = new CStopSignals([win](int) { win->stop(); }, win);
-                auto *notifier = watcher->findChild<QSocketNotifier *>();
-                if (notifier)
-                    notifier->setEnabled(false);
+                // Taken in while the step queued after the upload is still
+                // waiting.
+                QSocketNotifier *notifier = ownWatcher(win);
                 starts.onUploadEnd = [bar, notifier]() {
                     QMetaObject::invokeMethod(
                         bar,
                         [bar, notifier]() {
-                            if (!notifier || !bar->isStepQueued())
-                                return;
-                            say("raised");
-                            std::raise(starts.signal);
-                            QEvent activated(QEvent::SockAct);
-                            QCoreApplication::sendEvent(notifier, &activated);
+                            if (notifier && bar->isStepQueued())
+                                raiseNow(notifier);
                         },
                         Qt::QueuedConnection);
                 };
@@ -157,7 +228,18 @@ int main(int argc, char **argv)
                 bar->btnProg->click();
             }
         };
-        const bool closeMessage = dismiss || (during && job != QLatin1String("connect"));
+        const bool editing = !edit.isEmpty();
+        const bool closeMessage = dismiss || editing || (during && job != QLatin1String("connect"));
+        // The edit, and then the signal before any tick.
+        QSocketNotifier *notifier = editing ? ownWatcher(win) : nullptr;
+        CWidgetDevice *page = window.widget;
+        auto editThenStop = [page, edit, notifier]() {
+            makeEdit(page, edit);
+            if (notifier)
+                raiseNow(notifier);
+        };
+        if (editing)
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, page, [page]() { sayShown(page); });
         // An Open reads a program file saved here beforehand; program 1 is
         // in use, so that it can be written.
         if (job == QLatin1String("open") || job == QLatin1String("recall")
@@ -166,13 +248,16 @@ int main(int argc, char **argv)
         if (job == QLatin1String("writeprog"))
             g_pSystem->m_pDevice->storeProg(1, "Stop test       ");
         QObject::connect(bar->widgetStatus, &CWidgetStatus::notifyTextChanged, bar,
-                         [bar, closeMessage, during, job, runJob](const QString &text) {
+                         [bar, closeMessage, during, job, runJob, editing, editThenStop](const QString &text) {
                              if (text == QLatin1String("Device Searched on Port 1")) {
                                  if (during && job == QLatin1String("connect"))
                                      starts.arm(1);
                                  QMetaObject::invokeMethod(bar->btnConnect, "click",
                                                            Qt::QueuedConnection);
                              } else if (text == QLatin1String("Device Connected!")) {
+                                 // Once the connect has ended.
+                                 if (editing)
+                                     starts.onEnabled = editThenStop;
                                  if (!closeMessage) {
                                      say("connected");
                                      return;

@@ -1,6 +1,8 @@
 // The application shell, offscreen, with a unit emulator on a
 // pseudo-terminal as COM3: start-up, the device page, the toolbar with its
 // status line, the message dialog, and quitting.
+#include "CCoordinateCalculator.h"
+#include "CCurveWidget.h"
 #include "CDeviceSearcher.h"
 #include "CDialogMessage.h"
 #include "CMainWindow.h"
@@ -8,6 +10,8 @@
 #include "CStartUp.h"
 #include "CWidgetButtons.h"
 #include "CWidgetDevice.h"
+#include "CWidgetGraph.h"
+#include "CWidgetInGain.h"
 #include "CWidgetOutChannel.h"
 #include "CWidgetStatus.h"
 #include "ChannelColours.h"
@@ -18,6 +22,7 @@
 #include "ScopedWaitScale.h"
 #include "ModalWatcher.h"
 #include "QUserEventFilter.h"
+#include "RequestOrder.h"
 #include "Resources.h"
 #include "TestFiles.h"
 
@@ -164,6 +169,128 @@ private:
         QVERIFY(device()->isConnected() > 0);
     }
 
+    // The unit's live program holds the window's start values, and keeps
+    // the edits it is sent.
+    ProgramRecord unitHoldsStartValues()
+    {
+        image()->storeProg(0, "    Unit Live   ");
+        ProgramRecord unitLive {};
+        std::memcpy(&unitLive, programBytes(0).constData(), sizeof unitLive);
+        m_emu->setProgram(0, unitLive);
+        m_emu->setKeepLive(true);
+        return unitLive;
+    }
+
+    // Runs the application's event loop until it quits (the toolbar quits
+    // once the disconnect on exit has run); 99 when it hangs.
+    static int runUntilQuit()
+    {
+        // Ends a hung event loop; dies with this call, early return or not.
+        QTimer hung;
+        hung.setSingleShot(true);
+        QObject::connect(&hung, &QTimer::timeout, qApp, []() { QCoreApplication::exit(99); });
+        hung.start(Timeout);
+        return QCoreApplication::exec();
+    }
+
+    // What an edit still waiting for the tick is to send, and what the
+    // window shows of it afterwards.
+    struct WaitingEdit
+    {
+        int cmd = 0;
+        QByteArray data;
+        std::function<void()> checkShown;
+    };
+
+    // The plot's row of a level, as the graph maps it.
+    int graphRowOf(double dB) const
+    {
+        const CCurveWidget *plot = page()->widgetGraph->widgetCurve;
+        CCoordinateCalculator calc;
+        calc.setSize(plot->width() - 1, plot->height() - 1);
+        calc.setLevelRange(-40.0, 20.0);
+        return calc.yOfLevel(dB);
+    }
+
+    // Presses the graph's point where it sits, moves it to `to` and lets go.
+    void dragPoint(CHoverPoint *p, const QPoint &to)
+    {
+        CCurveWidget *plot = page()->widgetGraph->widgetCurve;
+        plot->setActiveHoverPoint(p);
+        const QPoint start(p->m_x, p->m_y);
+        QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, start);
+        QTest::mouseMove(plot, to);
+        QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, to);
+    }
+
+    // Types text into a box as a user does, confirmed with Enter or not.
+    static void typeInto(QSpinBox *box, const QString &text, bool enter)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        if (enter)
+            QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    // One edit of output 1 or input A that the next tick would send:
+    // "output gain" (-3 dB), "input gain" (-3.5 dB), "band drag" (point 1
+    // down to -12 dB), "H drag" (the high-pass point to the right), each
+    // typed with Enter, or with ", no Enter" typed only.
+    WaitingEdit makeEdit(const QString &edit)
+    {
+        WaitingEdit e;
+        const bool enter = !edit.endsWith(QLatin1String(", no Enter"));
+        CWidgetOutChannel *panel = shownPanel();
+        if (edit.startsWith(QLatin1String("output gain"))) {
+            typeInto(panel->spbxOutGain, QStringLiteral("-3"), enter);
+            e.cmd = CC::OutGain;
+            e.data = QByteArray::fromHex("00 4a");
+            e.checkShown = [panel]() {
+                QCOMPARE(panel->spbxOutGain->text(), QStringLiteral("-3.0 dB"));
+                QCOMPARE(panel->sldrOutGain->value(), 74);
+                QCOMPARE(device()->outGain(0), 74);
+            };
+        } else if (edit == QLatin1String("input gain")) {
+            CWidgetInGain *strip = page()->widgetInGain1;
+            typeInto(strip->spbxInGain, QStringLiteral("-3.5"), enter);
+            e.cmd = CC::InGain;
+            e.data = QByteArray::fromHex("00 49");
+            e.checkShown = [strip]() {
+                QCOMPARE(strip->spbxInGain->value(), 73);
+                QCOMPARE(strip->sldrInGain->value(), 73);
+                QCOMPARE(device()->inGain(0), 73);
+            };
+        } else if (edit == QLatin1String("band drag")) {
+            CWidgetGraph *graph = page()->widgetGraph;
+            CHoverPoint *p = graph->bandPoint(0);
+            // The bottom row: held to -12 dB (index 0).
+            dragPoint(p, QPoint(p->m_x, graph->widgetCurve->height() - 1));
+            const int f = device()->outEQFreq(0, 0);
+            e.cmd = CC::OutEQPoint;
+            e.data = QByteArray::fromHex("00 00") + char(f >> 7) + char(f & 0x7F) + QByteArray(2, 0);
+            const int row = graphRowOf(-12.0);
+            e.checkShown = [panel, p, f, row]() {
+                QCOMPARE(device()->outEQGain(0, 0), 0);
+                QCOMPARE(device()->outEQFreq(0, 0), f);
+                QCOMPARE(panel->spbxOutEQGain->value(), 0);
+                QCOMPARE(p->m_y, row);
+            };
+        } else if (edit == QLatin1String("H drag")) {
+            CHoverPoint *p = page()->widgetGraph->hpfPoint();
+            dragPoint(p, QPoint(p->m_x + 40, p->m_y));
+            const int f = device()->outHPFFreq(0);
+            e.cmd = CC::OutHPFFreq;
+            e.data = QByteArray(1, 0) + char(f >> 7) + char(f & 0x7F);
+            e.checkShown = [panel, f]() {
+                QVERIFY2(f > 0, "the drag moved nothing");
+                QCOMPARE(device()->outHPFFreq(0), f);
+                QCOMPARE(panel->spbxOutHPFFreq->value(), f);
+            };
+        }
+        return e;
+    }
+
     // Sends the key events a keyboard sends: "Ctrl" is a press of the Ctrl
     // key itself; "C+P" is P pressed and released with Ctrl held, "SC+P"
     // with Shift and Ctrl, "P" without modifiers. (QTest's key clicks press
@@ -215,6 +342,7 @@ private slots:
         m_emu->setAnswering(true);
         m_emu->setLockType(0);
         m_emu->clearFaults();
+        m_emu->setKeepLive(false);
         m_emu->clearLog();
         m_modals = std::make_unique<ModalWatcher>();
     }
@@ -1211,12 +1339,7 @@ private slots:
         bool disconnectedAtQuit = false;
         connect(qApp, &QCoreApplication::aboutToQuit, this,
                 [&]() { disconnectedAtQuit = m_emu->requestCount(CC::Disconnect) > 0; });
-        // Ends a hung event loop; dies with this test, early return or not.
-        QTimer hung;
-        hung.setSingleShot(true);
-        connect(&hung, &QTimer::timeout, qApp, []() { QCoreApplication::exit(99); });
-        hung.start(Timeout);
-        const int code = QCoreApplication::exec();
+        const int code = runUntilQuit();
         disconnect(qApp, &QCoreApplication::aboutToQuit, this, nullptr);
         QCOMPARE(code, 0);
         QVERIFY(disconnectedAtQuit);
@@ -1248,16 +1371,99 @@ private slots:
         QTest::mouseClick(toolbar()->btnConnect, Qt::LeftButton);
         QVERIFY(m_window->isBusy());
         QVERIFY(!m_window->close());
-        // Ends a hung event loop; dies with this test, early return or not.
-        QTimer hung;
-        hung.setSingleShot(true);
-        connect(&hung, &QTimer::timeout, qApp, []() { QCoreApplication::exit(99); });
-        hung.start(Timeout);
-        const int code = QCoreApplication::exec();
+        const int code = runUntilQuit();
         QCOMPARE(code, 0);
         QVERIFY(m_emu->requestCount(CC::GetState) > 0);
         QVERIFY(m_emu->requestCount(CC::Disconnect) > 0);
         QCOMPARE(device()->isConnected(), 0);
+    }
+
+    // ---- what still waits for the tick when the connection changes -------
+
+    // An edit the tick has not sent yet (typed with Enter or only typed, a
+    // drag) reaches the unit before the Disconnect of the connect button or
+    // of the window's close, and the window keeps showing it.
+    void waitingEditBeforeDisconnect_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("close");
+        const char *edits[] = {"output gain", "input gain", "band drag", "H drag", "output gain, no Enter"};
+        for (const bool close : {false, true})
+            for (const char *edit : edits)
+                QTest::addRow("%s, %s", edit, close ? "close" : "connect button") << QString::fromLatin1(edit)
+                                                                               << close;
+    }
+
+    void waitingEditBeforeDisconnect()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, close);
+        openWindow();
+        unitHoldsStartValues();
+        connectUnit();
+        m_emu->clearLog();
+        const WaitingEdit e = makeEdit(edit);
+        QVERIFY(e.cmd != 0);
+        if (close) {
+            QVERIFY(!m_window->close());
+            QCOMPARE(runUntilQuit(), 0);
+        } else {
+            toolbar()->btnConnect->click();
+            QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Disconnected!"), Timeout);
+        }
+        QVERIFY(!m_emu->isConnected());
+        verifySentBefore(m_emu->requests(), e.cmd, e.data, CC::Disconnect);
+        if (QTest::currentTestFailed())
+            return;
+        e.checkShown();
+    }
+
+    // Offline, a drag the tick has not looked at yet when connect is pressed
+    // is not sent after the connect's reads: the unit keeps its values and
+    // the window shows them, as for an offline gain typed then.
+    void waitingDragBeforeConnectIsNotSent_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("band drag") << QStringLiteral("band drag");
+        QTest::newRow("H drag") << QStringLiteral("H drag");
+    }
+
+    void waitingDragBeforeConnectIsNotSent()
+    {
+        QFETCH(QString, edit);
+        openWindow();
+        search(true);
+        const ProgramRecord unitLive = unitHoldsStartValues();
+        const int eqGain = device()->outEQGain(0, 0);
+        const int eqFreq = device()->outEQFreq(0, 0);
+        const int hpf = device()->outHPFFreq(0);
+
+        // Right after a tick, as a quick hand does.
+        RecordingObserver ticks;
+        const Registered registered(&ticks);
+        const int before = ticks.ticks;
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.ticks > before, Timeout);
+        m_emu->clearLog();
+        const WaitingEdit e = makeEdit(edit);
+        QVERIFY(e.cmd != 0);
+        toolbar()->btnConnect->click();
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Device Connected!"), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
+        // The ticks after the connect find nothing owed from before it.
+        const int connected = ticks.ticks;
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.ticks >= connected + 2, Timeout);
+        LiveSystem::settle();
+
+        for (const CUnitEmulator::Request &r : m_emu->requests())
+            QVERIFY2(r.cmd != e.cmd, "sent after the connect");
+        QCOMPARE(recordBytes(m_emu->program(0)), recordBytes(unitLive));
+        CWidgetOutChannel *panel = shownPanel();
+        QCOMPARE(device()->outEQGain(0, 0), eqGain);
+        QCOMPARE(device()->outEQFreq(0, 0), eqFreq);
+        QCOMPARE(device()->outHPFFreq(0), hpf);
+        QCOMPARE(panel->spbxOutEQGain->value(), eqGain);
+        QCOMPARE(panel->spbxOutHPFFreq->value(), hpf);
+        QCOMPARE(page()->widgetGraph->bandPoint(0)->m_y, graphRowOf(0.0));
     }
 
     // ---- the hidden key sequence -----------------------------------------

@@ -1,17 +1,20 @@
 // Ctrl+C, kill and a logout while the application holds the unit's line:
 // it ends as when its window is closed. The application runs as a process
 // of its own (app_holder) on a unit emulator's pseudo-terminal.
+#include "CLocalDevice.h"
 #include "CSerialPortLock.h"
 #include "CUnitEmulator.h"
 #include "CWinSerialPort.h"
 #include "CommandCode.h"
 #include "LineHolder.h"
+#include "RequestOrder.h"
 #include "ValueSets.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -93,20 +96,60 @@ quint64 caughtSignals(qint64 pid)
 
 quint64 bit(int sig) { return quint64(1) << (sig - 1); }
 
-// The program blocks read after the unit recalled the live program and
-// before it was first told to disconnect; -1 when no such recall came.
+// How many distinct program blocks were read after the unit recalled the
+// live program and before it was first told to disconnect; -1 when no such
+// recall came. A block read again (its reply was late) counts once.
 int recallBlocksBeforeDisconnect(const CUnitEmulator &unit)
 {
-    int blocks = -1;
+    bool recalled = false;
+    QSet<int> blocks;
     for (const CUnitEmulator::Request &r : unit.requests()) {
         if (r.cmd == CC::Disconnect)
             break;
-        if (r.cmd == CC::RecallProg && r.data.startsWith(char(0)))
-            blocks = 0;
-        else if (r.cmd == CC::ReadProgBlock && blocks >= 0)
-            ++blocks;
+        if (r.cmd == CC::RecallProg && r.data.startsWith(char(0))) {
+            recalled = true;
+            blocks.clear();
+        } else if (r.cmd == CC::ReadProgBlock && recalled && r.data.size() >= 2 && r.data.at(0) == 0) {
+            blocks.insert(quint8(r.data.at(1)));
+        }
     }
-    return blocks;
+    return recalled ? int(blocks.size()) : -1;
+}
+
+// The window's start values as the unit's live program.
+ProgramRecord startValues()
+{
+    CLocalDevice image;
+    image.storeProg(0, "    Unit Live   ");
+    ProgramRecord record {};
+    for (int block = 0; block < Limits::BlocksPerProgram; ++block)
+        image.progBlock(0, block, record.blocks[block].bytes);
+    return record;
+}
+
+// The numbers of app_holder's "shown" line: output gain, input A gain,
+// band 1 frequency and gain of output 1; empty when it printed none.
+QList<int> shownValues(const QList<QByteArray> &lines)
+{
+    QList<int> values;
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith("shown "))
+            continue;
+        for (const QByteArray &n : line.mid(6).split(' '))
+            values.append(n.toInt());
+    }
+    return values;
+}
+
+// The request that sends what the window shows for command cmd.
+QByteArray shownAsSent(int cmd, const QList<int> &shown)
+{
+    auto word = [](int v) { return QByteArray(1, char(v >> 7)) + char(v & 0x7F); };
+    if (cmd == CC::OutGain)
+        return QByteArray(1, 0) + char(shown.at(0));
+    if (cmd == CC::InGain)
+        return QByteArray(1, 0) + char(shown.at(1));
+    return QByteArray(2, 0) + word(shown.at(2)) + word(shown.at(3));
 }
 
 } // namespace
@@ -120,6 +163,8 @@ private slots:
     void stopSignalEndsAsClosing();
     void stopSignalDuringJob_data();
     void stopSignalDuringJob();
+    void stopSignalAfterEdit_data();
+    void stopSignalAfterEdit();
     void shippedApplicationCatchesStopSignals();
 };
 
@@ -202,6 +247,46 @@ void TestUiStopSignals::stopSignalDuringJob()
     // An Open ends with its recall, all of it before the Disconnect.
     if (job == QLatin1String("open") || job == QLatin1String("recall") || job == QLatin1String("queued"))
         QCOMPARE(recallBlocksBeforeDisconnect(unit), Limits::BlocksPerProgram);
+}
+
+void TestUiStopSignals::stopSignalAfterEdit_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("field");   // of the shown line
+    QTest::addColumn<int>("value");
+    QTest::newRow("output gain, SIGINT") << "output gain" << int(SIGINT) << int(CC::OutGain) << 0 << 74;
+    QTest::newRow("input gain, SIGTERM") << "input gain" << int(SIGTERM) << int(CC::InGain) << 1 << 73;
+    QTest::newRow("band drag, SIGHUP") << "band drag" << int(SIGHUP) << int(CC::OutEQPoint) << 3 << 0;
+}
+
+// A stop signal right after an edit that waits for the tick: the unit gets
+// the edit before the Disconnect, and the window shows it to the end.
+void TestUiStopSignals::stopSignalAfterEdit()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, signal);
+    QFETCH(int, cmd);
+    QFETCH(int, field);
+    QFETCH(int, value);
+
+    CUnitEmulator unit;
+    QVERIFY(unit.isValid());
+    unit.setProgram(0, startValues());
+    const QString lockFile = CSerialPortLock::lockFileFor(unit.devicePath());
+
+    QProcess app;
+    startApp(app, unit, {QStringLiteral("--edit"), edit, QString::number(signal)});
+    QVERIFY(app.waitForStarted(Timeout));
+    checkEndedAsClosing(app, unit, lockFile);
+    const QList<QByteArray> lines = app.readAllStandardOutput().split('\n');
+    QVERIFY(lines.contains("raised"));
+    const QList<int> shown = shownValues(lines);
+    QCOMPARE(shown.size(), 4);
+    QCOMPARE(shown.at(field), value);
+
+    verifySentBefore(unit.requests(), cmd, shownAsSent(cmd, shown), CC::Disconnect);
 }
 
 // The application as shipped handles the stop signals from its start, and

@@ -3,7 +3,6 @@
 #include "CVR730K.h"
 #include "IDEVICE.h"
 
-#include <QAbstractSpinBox>
 #include <QKeyEvent>
 
 #include <cstring>
@@ -46,11 +45,7 @@ bool CWidgetDevice::isInputBlocked() const { return m_inputBlocked; }
 // In the tick's order of the panels.
 void CWidgetDevice::writeAllWaiting()
 {
-    QWidget *focus = window()->focusWidget();
-    while (focus && !qobject_cast<QAbstractSpinBox *>(focus))
-        focus = focus->parentWidget();
-    if (focus && isAncestorOf(focus))
-        static_cast<QAbstractSpinBox *>(focus)->interpretText();
+    QTypedValueFilter::confirmTyped(this);
     widgetGraph->writeAllWaiting();
     widgetOut1->writeAllWaiting();
     widgetOut2->writeAllWaiting();

@@ -7,10 +7,15 @@
 
 namespace {
 
-// The focused spin box inside scope, or null.
+// The spin box inside scope that has its window's focus, or null. The
+// window's own focus widget serves also while the window is not active
+// (a close or a stop signal from elsewhere).
 QAbstractSpinBox *focusedBox(QWidget *scope)
 {
-    auto *box = qobject_cast<QAbstractSpinBox *>(QApplication::focusWidget());
+    QWidget *focus = scope->window()->focusWidget();
+    while (focus && !qobject_cast<QAbstractSpinBox *>(focus))
+        focus = focus->parentWidget();
+    auto *box = static_cast<QAbstractSpinBox *>(focus);
     return box && scope->isAncestorOf(box) ? box : nullptr;
 }
 

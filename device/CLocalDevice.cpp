@@ -516,6 +516,11 @@ void CLocalDevice::setProgName(int prog, const char *name)
     notifyRefresh(CommandCode::SetProgName, prog, 0);
 }
 
+void CLocalDevice::currentName(char *out)
+{
+    std::memcpy(out, m_currentName, Limits::NameLength);
+}
+
 void CLocalDevice::progName(int prog, char *out)
 {
     if (isProgUsed(prog))
@@ -536,6 +541,8 @@ void CLocalDevice::storeProg(int prog, const char *name)
     packInput(prog, 0);
     packInput(prog, 1);
     setProgName(prog, name);
+    // The live settings now go by the name they were stored under.
+    loadNameFromProg(prog);
     unsigned char *b = m_progs[prog].blocks[Limits::InputBlock].bytes;
     b[2] = flag(m_outLink);
     b[3] = byte7(m_linkMode, Limits::MaxByte);
@@ -664,6 +671,39 @@ void CLocalDevice::closeProgFile()
         m_progFile->close();
     m_progFile.reset();
     m_progFileWrite = false;
+}
+
+CLocalDevice::LiveState CLocalDevice::liveState() const
+{
+    LiveState s;
+    std::copy(std::begin(m_in), std::end(m_in), std::begin(s.in));
+    std::copy(std::begin(m_out), std::end(m_out), std::begin(s.out));
+    s.inLink = m_inLink;
+    s.outLink = m_outLink;
+    s.linkMode = m_linkMode;
+    s.lockType = m_lockType;
+    std::memcpy(s.name, m_currentName, sizeof s.name);
+    s.live = m_progs[0];
+    return s;
+}
+
+void CLocalDevice::setLiveState(const LiveState &s)
+{
+    for (int in = 0; in < Limits::NumInputs; ++in) {
+        const quint8 level = m_in[in].level;
+        m_in[in] = s.in[in];
+        m_in[in].level = level;
+    }
+    for (int ch = 0; ch < Limits::NumOutputs; ++ch) {
+        const quint8 level = m_out[ch].level;
+        m_out[ch] = s.out[ch];
+        m_out[ch].level = level;
+    }
+    m_inLink = s.inLink;
+    m_outLink = s.outLink;
+    m_linkMode = s.linkMode;
+    std::memcpy(m_currentName, s.name, sizeof m_currentName);
+    m_progs[0] = s.live;
 }
 
 bool CLocalDevice::isProgFileOpenForWriting() const
@@ -839,6 +879,9 @@ void CLocalDevice::resetDevice()
     resetInput(1);
     resetGlobals();
 
+    // The live settings keep their name.
+    char name[Limits::NameLength];
+    std::memcpy(name, m_currentName, sizeof name);
     char blanks[Limits::NameLength];
     std::memset(blanks, ' ', sizeof blanks);
     for (int prog = 0; prog < Limits::NumPrograms; ++prog) {
@@ -846,6 +889,7 @@ void CLocalDevice::resetDevice()
         if (prog > 0)
             setProgUsed(prog, 0);
     }
+    std::memcpy(m_currentName, name, sizeof name);
 }
 
 void CLocalDevice::copyOutChannel(int src, int dst)

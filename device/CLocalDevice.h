@@ -129,6 +129,7 @@ public:
 
     void setProgName(int prog, const char *name) override;
     void progName(int prog, char *out) override;
+    void currentName(char *out) override;
     bool isProgUsed(int prog) override;
     void storeProg(int prog, const char *name) override;
     void recallProg(int prog) override;
@@ -172,6 +173,24 @@ public:
     // True while a program file is open for writing, so that a transfer
     // that would end in writing it can be refused before it starts.
     bool isProgFileOpenForWriting() const;
+
+    // The live settings with their name, the lock type and the live
+    // program's record, as a value that can be put back as it was.
+    struct LiveState
+    {
+        InChannelRecord in[Limits::NumInputs];
+        OutChannelRecord out[Limits::NumOutputs];
+        quint8 inLink;
+        quint8 outLink;
+        quint8 linkMode;
+        quint8 lockType;
+        char name[Limits::NameLength];
+        ProgramRecord live;
+    };
+    LiveState liveState() const;
+    // Puts everything back but the meter levels and the lock, without a
+    // notification; the lock goes back through setLockType.
+    void setLiveState(const LiveState &state);
 
     static constexpr unsigned char InUseMark = 0x5A;
 

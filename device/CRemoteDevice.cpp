@@ -208,6 +208,7 @@ int CRemoteDevice::currentEQBand() { return m_pModel->currentEQBand(); }
 int CRemoteDevice::outLink() { return m_pModel->outLink(); }
 int CRemoteDevice::delayUnit() { return m_pModel->delayUnit(); }
 void CRemoteDevice::progName(int prog, char *out) { m_pModel->progName(prog, out); }
+void CRemoteDevice::currentName(char *out) { m_pModel->currentName(out); }
 bool CRemoteDevice::isProgUsed(int prog) { return m_pModel->isProgUsed(prog); }
 bool CRemoteDevice::openProgFile(const wchar_t *path, int write)
 {
@@ -398,7 +399,7 @@ void CRemoteDevice::setConnected(int on)
     // A new connect, or none: the list in the image is not the unit's.
     m_listRead = false;
     if (on > 0 && !m_pModel->isConnected())
-        holdOfflinePrograms();
+        holdOffline();
     setLevelPollEnabled(0);
     notifyEnable(0);
     if (on > 0) {
@@ -680,13 +681,15 @@ void CRemoteDevice::onProtocolEvent(ProtocolMessage *msg)
         &m_guiContext, [this, outcome]() { applyOutcome(outcome); }, Qt::QueuedConnection);
 }
 
-// The user programs as they are before a connect.
-void CRemoteDevice::holdOfflinePrograms()
+// The user programs, the live settings and the lock as they are before a
+// connect.
+void CRemoteDevice::holdOffline()
 {
     for (int prog = Limits::FirstUserProgram; prog <= Limits::LastUserProgram; ++prog)
         for (int block = 0; block < Limits::BlocksPerProgram; ++block)
             m_pModel->progBlock(prog, block, m_offlineProgs[prog].blocks[block].bytes);
     std::fill(std::begin(m_whole), std::end(m_whole), false);
+    m_offlineLive = m_pModel->liveState();
     m_holdingOffline = true;
 }
 
@@ -700,10 +703,15 @@ void CRemoteDevice::markWhole(int first, int last, bool whole)
 // Offline again. The list read put only the unit's name and input block
 // into each program: a program the connection brought in whole keeps what
 // it got, every other one is again as the offline session left it.
-void CRemoteDevice::restoreOfflinePrograms()
+// `unitLock` is the lock the unit last reported, -1 when it never did. A
+// unit whose lock hides its values leaves none of them behind: the live
+// settings and the lock are again the offline session's, and the panels
+// show them once the unit's live settings had replaced them. True when
+// they came back.
+bool CRemoteDevice::restoreOffline(int unitLock, bool unitLive)
 {
     if (!m_holdingOffline)
-        return;
+        return false;
     m_holdingOffline = false;
     for (int prog = Limits::FirstUserProgram; prog <= Limits::LastUserProgram; ++prog) {
         if (m_whole[prog])
@@ -711,6 +719,13 @@ void CRemoteDevice::restoreOfflinePrograms()
         for (int block = 0; block < Limits::BlocksPerProgram; ++block)
             m_pModel->setProgBlock(prog, block, m_offlineProgs[prog].blocks[block].bytes);
     }
+    if (!LockType::hidesValues(unitLock))
+        return false;
+    m_pModel->setLiveState(m_offlineLive);
+    m_pModel->setLockType(m_offlineLive.lockType, nullptr);
+    if (unitLive)
+        m_pModel->notifyRefresh(CC::JobRecallProg, 0, 1);
+    return true;
 }
 
 // A rename the unit did not confirm gives the program back the name it had
@@ -795,13 +810,16 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
         m_pModel->setInLink(o.reply[1] ? 1 : 0);
         break;
 
-    case CC::Disconnect:
+    case CC::Disconnect: {
+        // Answered or not, and also when the image was offline already.
+        const int unitLock = isConnected() ? lockType() : -1;
         m_pModel->setConnected(0);
-        restoreOfflinePrograms();
+        restoreOffline(unitLock, true);
         notifyRefresh(CC::Disconnect, 0, 0);
         notifyEnable(1);
         status(QStringLiteral("Disconnected!"));
         break;
+    }
 
     case CC::Lock:
         if (o.failed) {
@@ -900,6 +918,8 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
     case CC::JobConnect:
         if (o.failed) {
             m_pendingBlocks.clear();
+            // The image is online once the unit has given its state.
+            const int unitLock = isConnected() ? lockType() : -1;
             // Undo what the unit's state did to the live settings.
             if (m_haveInputBefore && m_pModel->isConnected()) {
                 m_pModel->setInLink(m_inLinkBefore);
@@ -908,8 +928,9 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
             }
             status(QStringLiteral("Device Connect Failed!"));
             m_pModel->setConnected(0);
-            restoreOfflinePrograms();
-            m_pModel->setLockType(0, nullptr);
+            // Nothing of the unit's live program was taken.
+            if (!restoreOffline(unitLock, false))
+                m_pModel->setLockType(0, nullptr);
             notifyRefresh(CC::JobConnect, 0, 0);
         } else {
             commitPendingBlocks();
@@ -1051,8 +1072,9 @@ void CRemoteDevice::unitLost()
 {
     m_unanswered = 0;
     m_listRead = false;
+    const int unitLock = lockType();
     m_pModel->setConnected(0);
-    restoreOfflinePrograms();
+    restoreOffline(unitLock, true);
     setLevelPollEnabled(0);
     notifyRefresh(CC::Disconnect, 0, 0);
     status(QStringLiteral("Device Connection Lost!"));

@@ -111,6 +111,7 @@ public:
 
     void setProgName(int prog, const char *name) override;
     void progName(int prog, char *out) override;
+    void currentName(char *out) override;
     bool isProgUsed(int prog) override;
     void storeProg(int prog, const char *name) override;
     void recallProg(int prog) override;
@@ -180,9 +181,9 @@ private:
     void applyProgBlockRead(const ProtocolOutcome &o);
     void applyRename(const ProtocolOutcome &o);
     void commitPendingBlocks();
-    void holdOfflinePrograms();
+    void holdOffline();
     void markWhole(int first, int last, bool whole);
-    void restoreOfflinePrograms();
+    bool restoreOffline(int unitLock, bool unitLive);
     void noteAnswer(const ProtocolOutcome &o, bool isJobHead);
     void unitLost();
 
@@ -211,6 +212,8 @@ private:
     bool m_holdingOffline = false;
     ProgramRecord m_offlineProgs[Limits::LastUserProgram + 1] {};
     bool m_whole[Limits::LastUserProgram + 1] {};
+    // The live settings and the lock, held with the programs.
+    CLocalDevice::LiveState m_offlineLive {};
     // Renames sent and not yet reported, oldest first, with the name each
     // program had before.
     struct PendingRename

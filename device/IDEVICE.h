@@ -98,6 +98,9 @@ public:
     // Programs
     virtual void setProgName(int prog, const char *name) = 0;
     virtual void progName(int prog, char *out) = 0;
+    // The name of the live settings: that of the program last stored or
+    // recalled, or of the file last opened.
+    virtual void currentName(char *out) = 0;
     virtual bool isProgUsed(int prog) = 0;
     virtual void storeProg(int prog, const char *name) = 0;
     virtual void recallProg(int prog) = 0;

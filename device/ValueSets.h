@@ -5,6 +5,8 @@
 
 namespace LockType {
 enum Value { Unlocked = 0, ChangesOnly = 1, ChangesAndView = 2, ChangesAndMutes = 3, Everything = 4 };
+// The levels that hide the values from view, besides restricting changes.
+constexpr bool hidesValues(int type) { return type == ChangesAndView || type == Everything; }
 }
 
 namespace OutSource {

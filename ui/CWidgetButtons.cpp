@@ -226,9 +226,10 @@ void CWidgetButtons::writeProgramFile(const QString &chosen)
     IDEVICE *dev = device();
     const bool online = dev->isConnected() > 0;
     if (!online) {
-        // Offline the file gets what the user sees, not the last stored state.
+        // Offline the file gets what the user sees, not the last stored
+        // state, under the name of the live settings.
         char name[Limits::NameLength];
-        dev->progName(0, name);
+        dev->currentName(name);
         dev->storeProg(0, name);
     }
     const std::wstring name = path.toStdWString();

@@ -9,13 +9,18 @@
 #include "CLocalDevice.h"
 #include "CMainWindow.h"
 #include "CStartUp.h"
+#include "CAudioCurve.h"
+#include "CCoordinateCalculator.h"
 #include "CWidgetButtons.h"
 #include "CWidgetDevice.h"
+#include "CWidgetGraph.h"
+#include "CWidgetOutChannel.h"
 #include "CWidgetStatus.h"
 #include "CommandCode.h"
 #include "LiveSystem.h"
 #include "ModalWatcher.h"
 #include "Resources.h"
+#include "TestFiles.h"
 #include "TypedKeys.h"
 
 #include <QGroupBox>
@@ -23,6 +28,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstring>
@@ -124,6 +131,25 @@ void type(QLineEdit *edit, const QString &text)
     }
 }
 
+// The 26 blocks of a program of an image.
+QByteArray recordBytes(CLocalDevice *dev, int prog)
+{
+    QByteArray out;
+    for (int block = 0; block < 26; ++block) {
+        unsigned char b[16];
+        dev->progBlock(prog, block, b);
+        out.append(reinterpret_cast<const char *>(b), 16);
+    }
+    return out;
+}
+
+ProgramRecord recordFrom(const QByteArray &bytes)
+{
+    ProgramRecord r {};
+    std::memcpy(&r, bytes.constData(), sizeof r);
+    return r;
+}
+
 // Clicks a radio button on its indicator, where a click counts.
 void clickRadio(QWidget *dialog, const QString &name)
 {
@@ -145,6 +171,39 @@ private:
 
     CWidgetButtons *toolbar() const { return m_window->widget->widgetButtons; }
     QString statusText() const { return toolbar()->widgetStatus->text(); }
+    QTemporaryDir m_dir;
+
+    CWidgetOutChannel *shownPanel() const
+    {
+        for (CWidgetOutChannel *p : m_window->findChildren<CWidgetOutChannel *>())
+            if (p->isVisible())
+                return p;
+        return nullptr;
+    }
+
+    // Output 1's curve as the graph draws it, at a few frequencies.
+    QList<double> curveLevels() const
+    {
+        auto *graph = m_window->findChild<CWidgetGraph *>();
+        QList<double> out;
+        for (double hz : {30.0, 100.0, 400.0, 1000.0, 3000.0, 12000.0})
+            out.append(graph->curve(0)->m_pCalculator->responseAt(hz));
+        return out;
+    }
+
+    bool curveShown() const { return m_window->findChild<CWidgetGraph *>()->curve(0)->isVisible(); }
+
+    // Output 1's gain box and the band table, as the user reads them: the
+    // text, and whether the box is drawn readable.
+    QString gainBox() const
+    {
+        CWidgetOutChannel *panel = shownPanel();
+        if (!panel)
+            return QStringLiteral("no panel");
+        const bool dim = panel->spbxOutGain->styleSheet().contains(QLatin1String("90,90,90"));
+        return panel->spbxOutGain->text() + (dim ? QStringLiteral(" (hidden)") : QString());
+    }
+    QString bandGain() const { return shownPanel()->EQTable->item(0, 3)->text(); }
 
     void openWindowOnline()
     {
@@ -172,6 +231,7 @@ private:
 private slots:
     void initTestCase()
     {
+        QVERIFY(m_dir.isValid());
         initResources();
         CStartUp::setUpApplication();
         m_sys = std::make_unique<LiveSystem>(UnitPort);
@@ -609,6 +669,142 @@ private slots:
         QCOMPARE(statusText(), QStringLiteral("Unlock Device Successful!"));
         QCOMPARE(device()->lockType(), 0);
         QCOMPARE(int(m_sys->emu.lockType()), 0);
+    }
+
+    void hiddenValuesStayWithUnit_data()
+    {
+        QTest::addColumn<int>("unitLock");
+        QTest::addColumn<QString>("end");        // how the connection ends
+        QTest::addColumn<int>("offlineLock");    // before the connect
+        QTest::addColumn<int>("lockAfter");
+        QTest::addColumn<bool>("unitValues");    // the window goes on showing the unit's
+        QTest::newRow("Everthing, disconnect") << 4 << "disconnect" << 0 << 0 << false;
+        QTest::newRow("Everthing, unit lost") << 4 << "lost" << 1 << 1 << false;
+        QTest::newRow("Everthing, disconnect, then a failed connect")
+            << 4 << "disconnect fail" << 0 << 0 << false;
+        QTest::newRow("Everthing, a connect that fails after the unit's state")
+            << 4 << "fail-after-state" << 1 << 1 << false;
+        QTest::newRow("Changes And View, disconnect") << 2 << "disconnect" << 1 << 1 << false;
+        QTest::newRow("Changes And View, unit lost") << 2 << "lost" << 0 << 0 << false;
+        // The failed connect never reached the unit: the lock goes to 0.
+        QTest::newRow("Changes And View, disconnect, then a failed connect")
+            << 2 << "disconnect fail" << 1 << 0 << false;
+        QTest::newRow("Changes Only, disconnect") << 1 << "disconnect" << 0 << 1 << true;
+    }
+
+    // A unit locked at a level that hides its values leaves none of them in
+    // the image once the connection ends: the boxes, the curves and File >
+    // Save give the offline session's settings and lock, also after an
+    // offline LOCK with any password. A lock that hides nothing keeps the
+    // unit's values in view.
+    void hiddenValuesStayWithUnit()
+    {
+        QFETCH(int, unitLock);
+        QFETCH(QString, end);
+        QFETCH(int, offlineLock);
+        QFETCH(int, lockAfter);
+        QFETCH(bool, unitValues);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+
+        m_window = LiveSystem::shownMainWindow();
+        QVERIFY(m_window);
+        // Offline: output 1 at -10 dB, its band 1 at +6 dB and its own
+        // high-pass, saved to a file, then locked.
+        device()->setOutGain(0, 60);
+        device()->setOutEQGain(0, 0, 180);
+        device()->setOutHPFFreq(0, 80);
+        device()->setInGain(1, 50);
+        QCOMPARE(gainBox(), QStringLiteral("-10.0 dB"));
+        const QList<double> offlineCurve = curveLevels();
+        const QString before = m_dir.filePath(QStringLiteral("before %1.pro").arg(tag));
+        toolbar()->writeProgramFile(before);
+        const QByteArray offline = readFile(before);
+        QCOMPARE(offline.size(), 416);
+        device()->setLockType(offlineLock, "ok12");
+
+        // The unit's live settings: output 1 at -23.5 dB, band 1 at -6 dB.
+        CLocalDevice unit;
+        unit.setOutGain(0, 33);
+        unit.setOutEQGain(0, 0, 60);
+        unit.setOutHPFFreq(0, 150);
+        unit.setInGain(1, 70);
+        unit.storeProg(0, "Installer       ");
+        const QByteArray unitLive = recordBytes(&unit, 0);
+        m_sys->emu.setProgram(0, recordFrom(unitLive));
+        m_sys->emu.setLock(quint8(unitLock), QByteArray("pw99"));
+        m_sys->emu.setCheckPassword(true);
+
+        QList<double> unitCurve;
+        if (end == QLatin1String("fail-after-state")) {
+            // The state comes, the live program does not.
+            m_sys->emu.injectFault(CUnitEmulator::Fault::Drop, 100000,
+                                   CUnitEmulator::command(CC::ReadProgBlock));
+            QVERIFY(!m_sys->connectUnit());
+            QCOMPARE(statusText(), QStringLiteral("Device Connect Failed!"));
+            m_sys->emu.clearFaults();
+        } else {
+            QVERIFY(m_sys->connectUnit());
+            QCOMPARE(device()->lockType(), unitLock);
+            QCOMPARE(gainBox(), LockType::hidesValues(unitLock) ? QStringLiteral("-23.5 dB (hidden)")
+                                                                 : QStringLiteral("-23.5 dB"));
+            QCOMPARE(curveShown(), !LockType::hidesValues(unitLock));
+            unitCurve = curveLevels();
+            QVERIFY(unitCurve != offlineCurve);
+            if (end == QLatin1String("lost")) {
+                // Switched off: the level requests go unanswered.
+                m_sys->emu.setAnswering(false);
+                for (int i = 0; i < CRemoteDevice::LostAfterUnanswered; ++i) {
+                    device()->requestLevels();
+                    LiveSystem::settle();
+                }
+                QCOMPARE(statusText(), QStringLiteral("Device Connection Lost!"));
+                m_sys->emu.setAnswering(true);
+            } else {
+                QVERIFY(m_sys->disconnectUnit());
+            }
+            if (end.endsWith(QLatin1String("fail"))) {
+                m_sys->emu.setAnswering(false);
+                QVERIFY(!m_sys->connectUnit());
+                QCOMPARE(statusText(), QStringLiteral("Device Connect Failed!"));
+                m_sys->emu.setAnswering(true);
+            }
+        }
+        QVERIFY(!device()->isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
+
+        const QString gain = unitValues ? QStringLiteral("-23.5 dB") : QStringLiteral("-10.0 dB");
+        const QString band = unitValues ? QStringLiteral("-6 dB") : QStringLiteral("6 dB");
+        const QList<double> curve = unitValues ? unitCurve : offlineCurve;
+        QCOMPARE(device()->lockType(), lockAfter);
+        QCOMPARE(gainBox(), LockType::hidesValues(lockAfter) ? gain + QStringLiteral(" (hidden)") : gain);
+        QCOMPARE(bandGain(), LockType::hidesValues(lockAfter) ? QStringLiteral("-") : band);
+        QCOMPARE(curveShown(), !LockType::hidesValues(lockAfter));
+        QCOMPARE(curveLevels(), curve);
+
+        // Offline, LOCK with a password the unit never had unlocks the image.
+        m_sys->emu.clearLog();
+        if (device()->lockType() > 0) {
+            runLockButton([](CDialogLock *dialog) {
+                ::type(field(dialog, 1), QStringLiteral("zzzz"));
+                QTest::mouseClick(part<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
+            });
+        }
+        QCOMPARE(device()->lockType(), 0);
+        QCOMPARE(gainBox(), gain);
+        QCOMPARE(bandGain(), band);
+        QCOMPARE(device()->inGain(1), unitValues ? 70 : 50);
+        QVERIFY(curveShown());
+        QCOMPARE(curveLevels(), curve);
+
+        const QString after = m_dir.filePath(QStringLiteral("after %1.pro").arg(tag));
+        toolbar()->writeProgramFile(after);
+        const QByteArray saved = readFile(after);
+        QCOMPARE(saved.size(), 416);
+        if (unitValues)
+            QVERIFY(saved == unitLive);
+        else
+            QVERIFY2(saved == offline, "the file holds other settings than the offline session's");
+        QCOMPARE(m_sys->emu.requestCount(), 0);
     }
 
     // Offline the image takes the request alone; nothing goes to the line.

@@ -108,6 +108,14 @@ QByteArray programBytes(int prog)
 
 QByteArray recordBytes(const ProgramRecord &r) { return QByteArray(reinterpret_cast<const char *>(&r), sizeof r); }
 
+ProgramRecord recordOf(CLocalDevice *dev, int prog)
+{
+    ProgramRecord r;
+    for (int block = 0; block < 26; ++block)
+        dev->progBlock(prog, block, r.blocks[block].bytes);
+    return r;
+}
+
 // The shared file helpers under the names the toolbar tests use.
 bool writeBytes(const QString &path, const QByteArray &bytes) { return writeFile(path, bytes); }
 bool noProgramFileOpen(const QString &probePath) { return ::noProgramFileOpen(device(), probePath); }
@@ -871,6 +879,68 @@ private slots:
         toolbar()->readProgramFile(file);
         QCOMPARE(device()->outGain(1), 33);
         QCOMPARE(device()->outMute(2), 1);
+    }
+
+    void saveWritesLiveName_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("prog");   // the program whose settings and name the file gets
+        QTest::newRow("program 2 stored") << "store2" << 2;
+        QTest::newRow("program 2 recalled") << "store2 store4 recall2" << 2;
+        QTest::newRow("a file opened, then program 3 recalled") << "store3 open recall3" << 3;
+        QTest::newRow("a connection, then program 5 recalled offline")
+            << "store5 connect recall1 disconnect recall5" << 5;
+    }
+
+    // Offline File > Save names the file after the live settings: the
+    // program last stored or recalled, not the name the live program had
+    // when it was last read from a file or the unit.
+    void saveWritesLiveName()
+    {
+        QFETCH(QString, steps);
+        QFETCH(int, prog);
+        openWindow();
+        const QByteArray names[6] = {"", "Hall A", "Prog Two", "Prog Three", "Prog Four", "Online Five"};
+        // "File A", with settings of its own.
+        CLocalDevice other;
+        other.setOutGain(0, 12);
+        other.storeProg(1, "File A          ");
+        const QString fileA = path(QStringLiteral("file-a-%1.pro").arg(prog));
+        QVERIFY(writeBytes(fileA, recordBytes(recordOf(&other, 1))));
+        // The unit's program 1, "Hall A".
+        {
+            CLocalDevice unit;
+            unit.setOutGain(0, 21);
+            unit.storeProg(1, "Hall A          ");
+            m_emu->setProgram(1, recordOf(&unit, 1));
+        }
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            const int p = step.right(1).toInt();
+            if (step.startsWith(QLatin1String("store"))) {
+                device()->setOutGain(0, 40 + p);
+                device()->storeProg(p, names[p].leftJustified(16, ' ').constData());
+            } else if (step.startsWith(QLatin1String("recall"))) {
+                if (device()->isConnected() > 0)
+                    QVERIFY(LiveSystem::runToEnd([p] { device()->recallProg(p); }));
+                else
+                    device()->recallProg(p);
+            } else if (step == QLatin1String("open")) {
+                toolbar()->readProgramFile(fileA);
+                QCOMPARE(device()->outGain(0), 12);
+            } else if (step == QLatin1String("connect")) {
+                connectUnit();
+            } else if (step == QLatin1String("disconnect")) {
+                QVERIFY(m_sys->disconnectUnit());
+            }
+        }
+        QCOMPARE(device()->outGain(0), 40 + prog);
+
+        const QString file = path(QStringLiteral("live-name-%1.pro").arg(prog));
+        toolbar()->writeProgramFile(file);
+        const QByteArray bytes = readFile(file);
+        QCOMPARE(bytes.size(), 416);
+        QCOMPARE(bytes.mid(24 * 16, 16), names[prog].leftJustified(16, ' '));
+        QCOMPARE(bytes, programBytes(prog));
     }
 
     void saveToUnwritablePlace()

@@ -515,6 +515,8 @@ private slots:
         QCOMPARE(int(quint8(sent.first().at(0))), type);
         QVERIFY2(sent.first().mid(1) == bytes, "the unit received other password bytes");
         QCOMPARE(statusText(), status);
+        // Unanswered, the unit was asked for its lock type.
+        QCOMPARE(m_sys->emu.requestCount(CC::GetState) > 0, answerLost);
         const int held = refused ? 0 : type;
         QCOMPARE(int(m_sys->emu.lockType()), held);
         // The window follows what the unit holds.
@@ -586,6 +588,7 @@ private slots:
         QVERIFY2(sent.first().mid(1) == bytes, "the unit received other password bytes");
         QCOMPARE(statusText(), unlocks ? QStringLiteral("Unlock Device Successful!")
                                        : QStringLiteral("Unlock Device Failed!"));
+        QCOMPARE(m_sys->emu.requestCount(CC::GetState) > 0, answerLost);
         const int held = unlocks ? 0 : lock;
         QCOMPARE(int(m_sys->emu.lockType()), held);
         QCOMPARE(device()->lockType(), held);

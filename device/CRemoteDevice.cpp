@@ -514,8 +514,6 @@ void CRemoteDevice::refreshProgList()
         return;
     }
     startLongOperation();
-    // Each program counts as the unit's again once both its blocks are in.
-    markKnown(Limits::FirstUserProgram, Limits::LastUserProgram, false);
     std::fill(std::begin(m_listParts), std::end(m_listParts), 0);
     ProtocolMessage *head = build(CC::JobRefreshProgList, {}, 0, 0, 2, true);
     head->restartOnFail = false;
@@ -803,12 +801,14 @@ void CRemoteDevice::applyProgBlockRead(const ProtocolOutcome &o)
         if (prog < Limits::NumPrograms && block < Limits::BlocksPerProgram) {
             if (job == CC::JobRefreshProgList) {
                 m_pModel->setProgBlock(prog, block, o.reply + 2);
+                // A program is the unit's once its name and its mark are in.
                 if (prog >= Limits::FirstUserProgram && prog <= Limits::LastUserProgram) {
                     if (block == Limits::NameBlock)
                         m_listParts[prog] |= 1;
                     else if (block == Limits::InputBlock)
                         m_listParts[prog] |= 2;
-                    m_known[prog] = m_listParts[prog] == 3;
+                    if (m_listParts[prog] == 3)
+                        m_known[prog] = true;
                 }
             } else {
                 // Kept aside until the job that read it has succeeded.
@@ -818,8 +818,10 @@ void CRemoteDevice::applyProgBlockRead(const ProtocolOutcome &o)
             }
         }
     }
-    if (o.failed && job == CC::JobRefreshProgList)
+    if (o.failed && job == CC::JobRefreshProgList) {
         m_listReadMissed = true;
+        markKnown(o.data[0], o.data[0], false);
+    }
     const int block = o.failed ? o.data[1] : o.reply[1];
     const int d0 = o.data[0];
     if (d0 > 0)
@@ -994,7 +996,10 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
         break;
 
     case CC::JobRefreshProgList:
-        // A name or mark that did not arrive leaves its program not known.
+        // A program whose name or mark did not arrive is not known.
+        for (int prog = Limits::FirstUserProgram; prog <= Limits::LastUserProgram; ++prog)
+            if (m_listParts[prog] != 3)
+                m_known[prog] = false;
         status(o.failed || m_listReadMissed ? QStringLiteral("Refresh Program List Failed!")
                                             : QStringLiteral("Refresh Program List Finished"));
         m_listReadMissed = false;

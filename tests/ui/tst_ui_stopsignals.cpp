@@ -1,6 +1,7 @@
 // Ctrl+C, kill and a logout while the application holds the unit's line:
 // it ends as when its window is closed. The application runs as a process
 // of its own (app_holder) on a unit emulator's pseudo-terminal.
+#include "CLocalDevice.h"
 #include "CSerialPortLock.h"
 #include "CUnitEmulator.h"
 #include "CWinSerialPort.h"
@@ -187,6 +188,15 @@ void TestUiStopSignals::stopSignalDuringJob()
 
     CUnitEmulator unit;
     QVERIFY(unit.isValid());
+    if (job == QLatin1String("writeprog")) {
+        // The unit holds program 1, so that it can be written.
+        CLocalDevice image;
+        image.storeProg(1, "Stop test       ");
+        ProgramRecord one {};
+        for (int b = 0; b < Limits::BlocksPerProgram; ++b)
+            image.progBlock(1, b, one.blocks[b].bytes);
+        unit.setProgram(1, one);
+    }
     const QString lockFile = CSerialPortLock::lockFileFor(unit.devicePath());
     QTemporaryDir dir;
     QVERIFY(dir.isValid());

@@ -51,8 +51,9 @@ void usage(FILE *to)
                  "                    password it was locked with; otherwise any password\n"
                  "  --levels          the six meters show a slowly moving pattern instead\n"
                  "                    of zero\n"
-                 "  --show-live       print the live program (program 0) as the unit holds\n"
-                 "                    it, field by field and as bytes, on SIGUSR1 and on exit\n"
+                 "  --show-live       print the unit's lock type and the live program\n"
+                 "                    (program 0) as the unit holds it, field by field and as\n"
+                 "                    bytes, on SIGUSR1 and on exit\n"
                  "  --drop CMD:COUNT  on each SIGUSR2, the next COUNT requests with command\n"
                  "                    number CMD are taken but not answered (e.g. 4:5 loses\n"
                  "                    every try of a lock, 27:10 the first ten block reads);\n"
@@ -77,13 +78,14 @@ ProgramRecord defaultLiveProgram()
     return record;
 }
 
-// Program 0 as the unit holds it: the fields of the four shown outputs and
+// The unit's lock type, then program 0 as the unit holds it: the fields of the four shown outputs and
 // the inputs, read from the bytes as they are (nothing clamped), then the
 // 26 blocks in hex.
 void printLive(const CUnitEmulator &emulator)
 {
     const ProgramRecord r = emulator.program(0);
     auto word = [](const unsigned char *p) { return p[0] * 128 + p[1]; };
+    std::printf("lock type %d\n", emulator.lockType());
     std::printf("live program:\n");
     for (int ch = 0; ch < Limits::NumShownOutputs; ++ch) {
         const unsigned char *b = r.blocks[4 * ch + 2].bytes;

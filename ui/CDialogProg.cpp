@@ -260,11 +260,11 @@ void CDialogProg::updateButtons()
     if (!progTable)
         return;
     // On a program not known, the buttons answer with a request to refresh.
-    const bool used = device()->isProgUsed(m_currentProg) || !device()->isProgKnown(m_currentProg);
-    btnLoad->setEnabled(used);
-    btnDelete->setEnabled(used);
-    btnWrite->setEnabled(used);
-    btnRename->setEnabled(used);
+    const bool enabled = device()->isProgUsed(m_currentProg) || !device()->isProgKnown(m_currentProg);
+    btnLoad->setEnabled(enabled);
+    btnDelete->setEnabled(enabled);
+    btnWrite->setEnabled(enabled);
+    btnRename->setEnabled(enabled);
     gbxOutSource->setEnabled(!rBtnPreset4->isChecked());
     ckLink->setEnabled((rBtnPreset1->isChecked() || rBtnPreset4->isChecked())
                        && !(rBtnPreset1->isChecked() && rBtnSourceAB->isChecked()));

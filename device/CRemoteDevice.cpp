@@ -163,6 +163,7 @@ void CRemoteDevice::notifyRefresh(int cmd, int a1, int a2) { m_pModel->notifyRef
 void CRemoteDevice::notifyTimeOut() { m_pModel->notifyTimeOut(); }
 void CRemoteDevice::notifyEnable(int enable) { m_pModel->notifyEnable(enable); }
 void CRemoteDevice::setCommStatus(ICommStatus *status) { m_pCommStatus = status; }
+void CRemoteDevice::showStatus(const char *text) { status(QString::fromLatin1(text)); }
 
 void CRemoteDevice::setInLevel(int in, int level) { m_pModel->setInLevel(in, level); }
 int CRemoteDevice::inGain(int in) { return m_pModel->inGain(in); }
@@ -397,7 +398,7 @@ void CRemoteDevice::sendOutEQPoint(int ch, int band, int f, int gain, int)
 void CRemoteDevice::setConnected(int on)
 {
     // A new connect, or none: the list in the image is not the unit's.
-    m_listRead = false;
+    markKnown(Limits::FirstUserProgram, Limits::LastUserProgram, false);
     if (on > 0 && !m_pModel->isConnected())
         holdOffline();
     setLevelPollEnabled(0);
@@ -494,7 +495,18 @@ void CRemoteDevice::deleteProg(int prog)
     send(build(CC::DeleteProg, {prog}, 0, 100, 2, true));
 }
 
-bool CRemoteDevice::isProgListRead() { return m_listRead; }
+bool CRemoteDevice::isProgListRead()
+{
+    return std::all_of(std::begin(m_known) + Limits::FirstUserProgram, std::end(m_known),
+                       [](bool known) { return known; });
+}
+
+bool CRemoteDevice::isProgKnown(int prog)
+{
+    if (!isConnected() || prog < Limits::FirstUserProgram || prog > Limits::LastUserProgram)
+        return true;
+    return m_known[prog];
+}
 
 void CRemoteDevice::refreshProgList()
 {
@@ -503,6 +515,7 @@ void CRemoteDevice::refreshProgList()
         return;
     }
     startLongOperation();
+    std::fill(std::begin(m_listParts), std::end(m_listParts), 0);
     ProtocolMessage *head = build(CC::JobRefreshProgList, {}, 0, 0, 2, true);
     head->restartOnFail = false;
     ChainBuilder chain(head);
@@ -669,6 +682,30 @@ void CRemoteDevice::disconnectOnExit()
 
 // ---- reply handling ----
 
+// The unit's lock type, from its lock reply or read back: the image takes
+// it, and the text says whether the request came through.
+void CRemoteDevice::applyLockType(int requested, int reported)
+{
+    const int type = std::min<int>(reported, LockType::Everything);
+    m_pModel->setLockType(type, nullptr);
+    if (requested != 0)
+        status(type != 0 ? QStringLiteral("Lock Device Successful!")
+                         : QStringLiteral("Lock Device Failed!"));
+    else
+        status(type == 0 ? QStringLiteral("Unlock Device Successful!")
+                         : QStringLiteral("Unlock Device Failed!"));
+    endLongOperation();
+}
+
+// Nothing heard of the unit's lock type: the image keeps its own.
+void CRemoteDevice::lockFailed(int requested)
+{
+    notifyRefresh(CC::Lock, 0, 0);
+    status(requested != 0 ? QStringLiteral("Lock Device Failed!")
+                          : QStringLiteral("Unlock Device Failed!"));
+    endLongOperation();
+}
+
 void CRemoteDevice::onProtocolEvent(ProtocolMessage *msg)
 {
     ProtocolOutcome outcome = ProtocolOutcome::from(*msg);
@@ -749,11 +786,18 @@ void CRemoteDevice::applyRename(const ProtocolOutcome &o)
     }
     if (o.failed) {
         // The unit may have taken the name all the same.
-        m_listRead = false;
+        markKnown(prog, prog, false);
         statusForProg("Set Program %1 Name Failed!", prog);
     } else {
         statusForProg("Set Program %1 Name Finished", prog);
     }
+}
+
+void CRemoteDevice::markKnown(int first, int last, bool known)
+{
+    for (int prog = std::max(first, Limits::FirstUserProgram);
+         prog <= std::min(last, Limits::LastUserProgram); ++prog)
+        m_known[prog] = known;
 }
 
 void CRemoteDevice::commitPendingBlocks()
@@ -772,6 +816,15 @@ void CRemoteDevice::applyProgBlockRead(const ProtocolOutcome &o)
         if (prog < Limits::NumPrograms && block < Limits::BlocksPerProgram) {
             if (job == CC::JobRefreshProgList) {
                 m_pModel->setProgBlock(prog, block, o.reply + 2);
+                // A program is the unit's once its name and its mark are in.
+                if (prog >= Limits::FirstUserProgram && prog <= Limits::LastUserProgram) {
+                    if (block == Limits::NameBlock)
+                        m_listParts[prog] |= 1;
+                    else if (block == Limits::InputBlock)
+                        m_listParts[prog] |= 2;
+                    if (m_listParts[prog] == 3)
+                        m_known[prog] = true;
+                }
             } else {
                 // Kept aside until the job that read it has succeeded.
                 ProgramBlock b;
@@ -780,8 +833,10 @@ void CRemoteDevice::applyProgBlockRead(const ProtocolOutcome &o)
             }
         }
     }
-    if (o.failed && job == CC::JobRefreshProgList)
+    if (o.failed && job == CC::JobRefreshProgList) {
         m_listReadMissed = true;
+        markKnown(o.data[0], o.data[0], false);
+    }
     const int block = o.failed ? o.data[1] : o.reply[1];
     const int d0 = o.data[0];
     if (d0 > 0)
@@ -800,6 +855,15 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
 
     switch (o.cmd) {
     case CC::GetState:
+        if (m_lockAsked >= 0) {
+            const int asked = m_lockAsked;
+            m_lockAsked = -1;
+            if (o.failed)
+                lockFailed(asked);
+            else
+                applyLockType(asked, o.reply[0]);
+            break;
+        }
         if (o.failed)
             break;
         m_inLinkBefore = m_pModel->inLink();
@@ -822,21 +886,16 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
     }
 
     case CC::Lock:
-        if (o.failed) {
-            notifyRefresh(CC::Lock, 0, 0);
-            status(d0 != 0 ? QStringLiteral("Lock Device Failed!")
-                           : QStringLiteral("Unlock Device Failed!"));
+        if (!o.failed) {
+            applyLockType(d0, o.reply[0]);
+        } else if (isConnected()) {
+            // The unit may have taken the request all the same: the lock
+            // type it holds decides, read back before the operation ends.
+            m_lockAsked = d0;
+            send(build(CC::GetState, {}, 4, 100, 5, true));
         } else {
-            const int type = std::min<int>(o.reply[0], LockType::Everything);
-            m_pModel->setLockType(type, nullptr);
-            if (d0 != 0)
-                status(type != 0 ? QStringLiteral("Lock Device Successful!")
-                                 : QStringLiteral("Lock Device Failed!"));
-            else
-                status(type == 0 ? QStringLiteral("Unlock Device Successful!")
-                                 : QStringLiteral("Unlock Device Failed!"));
+            lockFailed(d0);
         }
-        endLongOperation();
         break;
 
     case CC::WriteProgBlock: {
@@ -857,12 +916,13 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
     case CC::StoreProg:
         if (o.failed) {
             // The unit may have stored it all the same.
-            m_listRead = false;
+            markKnown(d0, d0, false);
             notifyRefresh(CC::StoreProg, d0, 0);
             statusForProg("Store Program %1 Failed!", d0);
         } else {
             m_pModel->storeProg(d0, reinterpret_cast<const char *>(o.data + 1));
             markWhole(d0, d0, true);
+            markKnown(d0, d0, true);
             statusForProg("Store Program %1 Finished", d0);
         }
         endLongOperation();
@@ -884,11 +944,12 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
 
     case CC::DeleteProg:
         if (o.failed) {
-            m_listRead = false;
+            markKnown(d0, d0, false);
             notifyRefresh(CC::DeleteProg, d0, 0);
             statusForProg("Delete Program %1 Failed!", d0);
         } else {
             m_pModel->deleteProg(d0);
+            markKnown(d0, d0, true);
             statusForProg("Delete Program %1 Finished", d0);
         }
         endLongOperation();
@@ -956,8 +1017,10 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
         break;
 
     case CC::JobRefreshProgList:
-        // A name or mark that did not arrive leaves the list incomplete.
-        m_listRead = !o.failed && !m_listReadMissed && isConnected();
+        // A program whose name or mark did not arrive is not known.
+        for (int prog = Limits::FirstUserProgram; prog <= Limits::LastUserProgram; ++prog)
+            if (m_listParts[prog] != 3)
+                m_known[prog] = false;
         status(o.failed || m_listReadMissed ? QStringLiteral("Refresh Program List Failed!")
                                             : QStringLiteral("Refresh Program List Finished"));
         m_listReadMissed = false;
@@ -969,10 +1032,9 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
         // The live program's Open goes on with its recall; its "Finished."
         // comes once the recall has put the file's values in place.
         markWhole(d0, d0, !o.failed);
+        // Failed, the image holds the file's program, the unit part of it.
+        markKnown(d0, d0, !o.failed);
         if (o.failed) {
-            // The image holds the file's program, the unit part of it.
-            if (d0 > 0)
-                m_listRead = false;
             fileStatus("Read Program %1 From File Failed!", "Read Program From File Failed!", d0);
         } else {
             statusForProg("Read Program %1 From File Finished.", d0);
@@ -991,6 +1053,7 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
         } else {
             commitPendingBlocks();
             markWhole(d0, d0, true);
+            markKnown(d0, d0, true);
             const bool written = m_pModel->writeProgToFile(d0);
             if (written && d0 == 0)
                 notifyRefresh(CC::JobWriteProgToFile, 0, 1);
@@ -1004,8 +1067,7 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
 
     case CC::JobReadAllProgsFromFile:
         markWhole(Limits::FirstUserProgram, Limits::LastUserProgram, !o.failed);
-        if (o.failed)
-            m_listRead = false;
+        markKnown(Limits::FirstUserProgram, Limits::LastUserProgram, !o.failed);
         status(o.failed ? QStringLiteral("Read All Programs From File Failed!")
                         : QStringLiteral("Read All Programs From File Finished."));
         endLongOperation();
@@ -1019,6 +1081,7 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
         } else {
             commitPendingBlocks();
             markWhole(Limits::FirstUserProgram, Limits::LastUserProgram, true);
+            markKnown(Limits::FirstUserProgram, Limits::LastUserProgram, true);
             const bool written = m_pModel->writeAllProgsToFile();
             status(written ? QStringLiteral("Write All Programs to File Finished.")
                            : QStringLiteral("Write All Programs to File Failed!"));
@@ -1071,7 +1134,7 @@ void CRemoteDevice::noteAnswer(const ProtocolOutcome &o, bool isJobHead)
 void CRemoteDevice::unitLost()
 {
     m_unanswered = 0;
-    m_listRead = false;
+    markKnown(Limits::FirstUserProgram, Limits::LastUserProgram, false);
     const int unitLock = lockType();
     m_pModel->setConnected(0);
     restoreOffline(unitLock, true);

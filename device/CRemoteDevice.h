@@ -39,6 +39,7 @@ public:
     void notifyTimeOut() override;
     void notifyEnable(int enable) override;
     void setCommStatus(ICommStatus *status) override;
+    void showStatus(const char *text) override;
 
     void setInGain(int in, int gain) override;
     void setInLink(int on) override;
@@ -118,6 +119,7 @@ public:
     void deleteProg(int prog) override;
     void refreshProgList() override;
     bool isProgListRead() override;
+    bool isProgKnown(int prog) override;
     void recallPreset(int preset, int link, int monoSum) override;
 
     bool openProgFile(const wchar_t *path, int write) override;
@@ -181,6 +183,9 @@ private:
     void applyProgBlockRead(const ProtocolOutcome &o);
     void applyRename(const ProtocolOutcome &o);
     void commitPendingBlocks();
+    void markKnown(int first, int last, bool known);
+    void applyLockType(int requested, int reported);
+    void lockFailed(int requested);
     void holdOffline();
     void markWhole(int first, int last, bool whole);
     bool restoreOffline(int unitLock, bool unitLive);
@@ -202,8 +207,14 @@ private:
     bool m_haveInputBefore = false;
     // A program-list read that did not arrive: the refresh is incomplete.
     bool m_listReadMissed = false;
-    // The program list has been read from the unit since the last connect.
-    bool m_listRead = false;
+    // Which user programs' name and in-use mark in the image are the
+    // unit's since the last connect; and, while a list read runs, which of
+    // the two blocks it has brought of each (1 name, 2 mark).
+    bool m_known[Limits::LastUserProgram + 1] {};
+    int m_listParts[Limits::LastUserProgram + 1] {};
+    // The type a lock or unlock asked for, while the unit's lock type is
+    // read back because the request went unanswered; -1 otherwise.
+    int m_lockAsked = -1;
     int m_inLinkBefore = 0;
     int m_inGainBBefore = 0;
     // The user programs as the offline session left them, held from a

@@ -19,6 +19,9 @@ public:
     virtual void notifyTimeOut() = 0;
     virtual void notifyEnable(int enable) = 0;
     virtual void setCommStatus(ICommStatus *status) = 0;
+    // A Latin-1 text for the status line, through the status sink; the
+    // image alone has none.
+    virtual void showStatus(const char *text) { (void)text; }
 
     // Inputs
     virtual void setInGain(int in, int gain) = 0;
@@ -109,6 +112,10 @@ public:
     // Whether the program list shown is the unit's: read from it since the
     // last connect. The image's own list always is.
     virtual bool isProgListRead() { return true; }
+    // Whether the name and in-use mark the image holds for a user program
+    // are the unit's: read from it, or made by a command it confirmed,
+    // since the connect. The image's own always are.
+    virtual bool isProgKnown(int prog) { (void)prog; return true; }
     virtual void recallPreset(int preset, int link, int monoSum) = 0;
 
     // Program files

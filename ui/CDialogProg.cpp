@@ -41,6 +41,9 @@ bool isUserProgram(int prog)
     return prog >= Limits::FirstUserProgram && prog <= Limits::LastUserProgram;
 }
 
+// The in-use column of a program whose entry on the unit is not known.
+const char *const NotKnownMark = "?";
+
 } // namespace
 
 CDialogProg::CDialogProg(QWidget *parent)
@@ -235,13 +238,17 @@ void CDialogProg::refreshProgTable()
         return;
     IDEVICE *dev = device();
     for (int prog = Limits::FirstUserProgram; prog <= Limits::LastUserProgram; ++prog) {
-        const bool used = dev->isProgUsed(prog);
+        // A program not read from the unit shows neither name nor mark: what
+        // the image holds there may be an offline session's.
+        const bool known = dev->isProgKnown(prog);
+        const bool used = known && dev->isProgUsed(prog);
         char name[Limits::NameLength];
         if (used)
             dev->progName(prog, name);
         else
             std::memset(name, ' ', sizeof name);
-        progTable->item(prog - 1, ColumnFlag)->setText(used ? QStringLiteral("YES") : QString());
+        progTable->item(prog - 1, ColumnFlag)
+            ->setText(!known ? QLatin1String(NotKnownMark) : used ? QStringLiteral("YES") : QString());
         progTable->item(prog - 1, ColumnName)->setText(CDialogInput::nameText(name));
     }
     if (isUserProgram(m_currentProg))
@@ -252,11 +259,12 @@ void CDialogProg::updateButtons()
 {
     if (!progTable)
         return;
-    const bool used = device()->isProgUsed(m_currentProg);
-    btnLoad->setEnabled(used);
-    btnDelete->setEnabled(used);
-    btnWrite->setEnabled(used);
-    btnRename->setEnabled(used);
+    // On a program not known, the buttons answer with a request to refresh.
+    const bool enabled = device()->isProgUsed(m_currentProg) || !device()->isProgKnown(m_currentProg);
+    btnLoad->setEnabled(enabled);
+    btnDelete->setEnabled(enabled);
+    btnWrite->setEnabled(enabled);
+    btnRename->setEnabled(enabled);
     gbxOutSource->setEnabled(!rBtnPreset4->isChecked());
     ckLink->setEnabled((rBtnPreset1->isChecked() || rBtnPreset4->isChecked())
                        && !(rBtnPreset1->isChecked() && rBtnSourceAB->isChecked()));
@@ -273,6 +281,17 @@ void CDialogProg::onRefreshProg()
     overAllPrograms([] { device()->refreshProgList(); });
 }
 
+// The unit's entry of the current program is not known: the operation is
+// not done, and the status line asks for the list to be read first.
+bool CDialogProg::refusedUnknown()
+{
+    if (device()->isProgKnown(m_currentProg))
+        return false;
+    const QString text = QStringLiteral("Program %1 Not Read. Please Refresh First!").arg(m_currentProg);
+    device()->showStatus(text.toLatin1().constData());
+    return true;
+}
+
 bool CDialogProg::askName(const QString &text, char *name)
 {
     CDialogInput input(this);
@@ -285,17 +304,29 @@ bool CDialogProg::askName(const QString &text, char *name)
 
 void CDialogProg::onSaveProg()
 {
+    if (refusedUnknown())
+        return;
     char name[Limits::NameLength];
     if (askName(QString(), name))
         device()->storeProg(m_currentProg, name);
 }
 
-void CDialogProg::onLoadProg() { device()->recallProg(m_currentProg); }
+void CDialogProg::onLoadProg()
+{
+    if (!refusedUnknown())
+        device()->recallProg(m_currentProg);
+}
 
-void CDialogProg::onDelProg() { device()->deleteProg(m_currentProg); }
+void CDialogProg::onDelProg()
+{
+    if (!refusedUnknown())
+        device()->deleteProg(m_currentProg);
+}
 
 void CDialogProg::onRenameProg()
 {
+    if (refusedUnknown())
+        return;
     char stored[Limits::NameLength];
     device()->progName(m_currentProg, stored);
     char name[Limits::NameLength];
@@ -320,6 +351,8 @@ void CDialogProg::reportIfFailed(bool ok, const QString &text)
 
 void CDialogProg::onWriteProg()
 {
+    if (refusedUnknown())
+        return;
     const QString path = CFileDialogs::getSaveFileName(this, QStringLiteral("Save Program File"),
                                                        QString(), QLatin1String(FileFilter),
                                                        QStringLiteral("pro"));
@@ -332,6 +365,8 @@ void CDialogProg::onWriteProg()
 
 void CDialogProg::onReadProg()
 {
+    if (refusedUnknown())
+        return;
     const QString path = CFileDialogs::getOpenFileName(this, QStringLiteral("Open Program File"),
                                                        QString(), QLatin1String(FileFilter));
     if (path.isEmpty())

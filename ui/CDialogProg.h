@@ -89,6 +89,9 @@ public slots:
 private:
     void updateButtons();
     void refreshProgTable();
+    // True, with a request to refresh in the status line, when the unit's
+    // entry of the current program is not known.
+    bool refusedUnknown();
     // Asks for a name (prefilled with text); false when cancelled.
     bool askName(const QString &text, char *name);
     // Opens the file for the operation that follows; it stays open until

@@ -1868,6 +1868,93 @@ private slots:
         QVERIFY(!dialog.btnLoad->isEnabled());
     }
 
+    void progListReadPartly_data()
+    {
+        QTest::addColumn<int>("firstLost");       // tries of the first reads left unanswered
+        QTest::addColumn<QByteArray>("lostRead"); // program (and block) whose every read is lost
+        QTest::addColumn<QList<int>>("unread");   // the programs then not known
+        // Two tries a read: the first five reads, up to program 3's name.
+        QTest::newRow("the first five reads") << 10 << QByteArray() << QList<int>{1, 2, 3};
+        QTest::newRow("program 6, name and mark") << 0 << QByteArray("\x06", 1) << QList<int>{6};
+        QTest::newRow("program 5's mark") << 0 << QByteArray("\x05\x19", 2) << QList<int>{5};
+    }
+
+    // A list read that lost answers shows the rows it read as the unit's
+    // and the others as not known: no offline name or mark. The buttons on
+    // such a row only ask for a Refresh; the next opening reads again.
+    void progListReadPartly()
+    {
+        QFETCH(int, firstLost);
+        QFETCH(QByteArray, lostRead);
+        QFETCH(QList<int>, unread);
+        // The unit holds 3 and 5; offline, 1, 2 and 6 were stored instead.
+        seedUnitProgram(3, "Hall A", 43);
+        seedUnitProgram(5, "Stage B", 45);
+        image()->resetDevice();
+        for (int p : {1, 2, 6})
+            storeOffline(p, "Off " + QByteArray::number(p));
+        connectUnit();
+        if (firstLost > 0)
+            m_emu->injectFault(CUnitEmulator::Fault::Drop, firstLost, CUnitEmulator::command(CC::ReadProgBlock));
+        if (!lostRead.isEmpty())
+            m_emu->injectFault(CUnitEmulator::Fault::Drop, 100000,
+                               CUnitEmulator::commandWithData(CC::ReadProgBlock, lostRead));
+        const auto unitRows = [this](QTableWidget *t, const QList<int> &notKnown) {
+            for (int p = 1; p <= 16; ++p) {
+                const ProgramRecord unit = m_emu->program(p);
+                const bool used = unit.blocks[FlagBlock].bytes[InUseByte] == CLocalDevice::InUseMark;
+                const QString flag = notKnown.contains(p) ? QStringLiteral("?")
+                                     : used               ? QStringLiteral("YES")
+                                                          : QString();
+                const QString name = used && !notKnown.contains(p) ? QString::fromLatin1(unitName(unit))
+                                                                  : QString(16, QLatin1Char(' '));
+                if (t->item(p - 1, 1)->text() != flag || t->item(p - 1, 2)->text() != name)
+                    return QStringLiteral("row %1: '%2' '%3'").arg(p).arg(t->item(p - 1, 1)->text(),
+                                                                         t->item(p - 1, 2)->text());
+            }
+            return QString();
+        };
+        {
+            CDialogProg dialog(m_host.get());
+            QVERIFY(shownOnline(dialog));
+            QCOMPARE(m_status.texts.last(), QStringLiteral("Refresh Program List Failed!"));
+            QCOMPARE(unitRows(dialog.progTable, unread), QString());
+
+            // Every button for one program, on the first row not read.
+            const int prog = unread.first();
+            clickCell(dialog.progTable, prog - 1);
+            QCOMPARE(dialog.currentProg(), prog);
+            m_emu->clearLog();
+            m_modals->names.append({true, true, QStringLiteral("Over It")});
+            m_fileAnswer = path(QStringLiteral("unread.pro"));
+            QVERIFY(writeFile(m_fileAnswer, record(image(), 1)));
+            const QString ask = QStringLiteral("Program %1 Not Read. Please Refresh First!").arg(prog);
+            for (QPushButton *button : {dialog.btnSave, dialog.btnLoad, dialog.btnDelete,
+                                        dialog.btnRename, dialog.btnWrite, dialog.btnRead}) {
+                m_status.texts.clear();
+                QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+                QTest::mouseClick(button, Qt::LeftButton);
+                settle();
+                QCOMPARE(m_status.texts, QStringList{ask});
+            }
+            QCOMPARE(m_emu->requestCount(), 0);
+            QVERIFY(m_modals->prefills.isEmpty());   // no name was asked for
+            QVERIFY(m_fileCalls.isEmpty());
+            QVERIFY(!dialog.isFileOperationRunning());
+            QCOMPARE(unitName(m_emu->program(3)), name16("Hall A"));
+            QCOMPARE(unitRows(dialog.progTable, unread), QString());
+        }
+
+        // Opened again, the manager reads the whole list once more.
+        m_emu->clearFaults();
+        m_emu->clearLog();
+        CDialogProg dialog(m_host.get());
+        QVERIFY(shownOnline(dialog));
+        QCOMPARE(m_emu->requestCount(CC::ReadProgBlock), 32);
+        QCOMPARE(m_status.texts.last(), QStringLiteral("Refresh Program List Finished"));
+        QCOMPARE(unitRows(dialog.progTable, {}), QString());
+    }
+
     void progOfflineListAfterConnection_data()
     {
         QTest::addColumn<QString>("job");   // besides the list read, on program `prog`

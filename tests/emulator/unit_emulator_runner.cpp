@@ -2,18 +2,22 @@
 // trying the application without a unit:
 //   unit_emulator_runner [--link PATH] [--address N] [--blank]
 //                        [--no-keep-live] [--password-check] [--levels]
-//                        [--show-live]
+//                        [--show-live] [--drop CMD:COUNT]... [--drop-for MS]
 // prints the pseudo-terminal it serves; with --link it also makes PATH a
 // symbolic link to it (removed again on exit), e.g. /dev/ttyUSB0, which
 // the application's device search lists. The unit keeps its live edits
-// (store, save and reconnect give them back) unless --no-keep-live.
+// (store, save and reconnect give them back) unless --no-keep-live. With
+// --drop or --drop-for, SIGUSR2 makes the unit stop answering for a while.
 #include "CLocalDevice.h"
 #include "CUnitEmulator.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -31,7 +35,7 @@ void usage(FILE *to)
     std::fprintf(to,
                  "usage: unit_emulator_runner [--link PATH] [--address N] [--blank]\n"
                  "                            [--no-keep-live] [--password-check] [--levels]\n"
-                 "                            [--show-live]\n"
+                 "                            [--show-live] [--drop CMD:COUNT]... [--drop-for MS]\n"
                  "  Plays the unit on a pseudo-terminal until Ctrl+C. Its live settings\n"
                  "  start at the application's defaults and keep every edit, so storing a\n"
                  "  program, saving while connected and reconnecting give the edits back.\n"
@@ -47,8 +51,15 @@ void usage(FILE *to)
                  "                    password it was locked with; otherwise any password\n"
                  "  --levels          the six meters show a slowly moving pattern instead\n"
                  "                    of zero\n"
-                 "  --show-live       print the live program (program 0) as the unit holds\n"
-                 "                    it, field by field and as bytes, on SIGUSR1 and on exit\n");
+                 "  --show-live       print the unit's lock type and the live program\n"
+                 "                    (program 0) as the unit holds it, field by field and as\n"
+                 "                    bytes, on SIGUSR1 and on exit\n"
+                 "  --drop CMD:COUNT  on each SIGUSR2, the next COUNT requests with command\n"
+                 "                    number CMD are taken but not answered (e.g. 4:5 loses\n"
+                 "                    every try of a lock, 27:10 the first ten block reads);\n"
+                 "                    may be given more than once\n"
+                 "  --drop-for MS     on each SIGUSR2, no request is answered for MS\n"
+                 "                    milliseconds; the unit still takes every request\n");
 }
 
 // The live program as a freshly reset parameter image holds it.
@@ -67,13 +78,14 @@ ProgramRecord defaultLiveProgram()
     return record;
 }
 
-// Program 0 as the unit holds it: the fields of the four shown outputs and
+// The unit's lock type, then program 0 as the unit holds it: the fields of the four shown outputs and
 // the inputs, read from the bytes as they are (nothing clamped), then the
 // 26 blocks in hex.
 void printLive(const CUnitEmulator &emulator)
 {
     const ProgramRecord r = emulator.program(0);
     auto word = [](const unsigned char *p) { return p[0] * 128 + p[1]; };
+    std::printf("lock type %d\n", emulator.lockType());
     std::printf("live program:\n");
     for (int ch = 0; ch < Limits::NumShownOutputs; ++ch) {
         const unsigned char *b = r.blocks[4 * ch + 2].bytes;
@@ -105,6 +117,14 @@ void printLive(const CUnitEmulator &emulator)
 
 // Meter levels 0..7 for the two inputs and six outputs at step `tick`: a
 // slow wave, each meter a little behind the one before.
+// Monotonic milliseconds.
+qint64 nowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 QByteArray levelPattern(long tick)
 {
     QByteArray levels(8, 0);
@@ -126,9 +146,30 @@ int main(int argc, char **argv)
     bool passwordCheck = false;
     bool levels = false;
     bool showLive = false;
+    QList<QPair<int, int>> drops;   // command, count
+    int dropForMs = 0;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg = argv[i];
-        if ((arg == "--link" || arg == "--address") && i + 1 < argc) {
+        if ((arg == "--drop" || arg == "--drop-for") && i + 1 < argc) {
+            const QByteArray value = argv[++i];
+            const QList<QByteArray> parts = value.split(':');
+            bool ok = false, okCount = false;
+            if (arg == "--drop" && parts.size() == 2) {
+                const int cmd = parts[0].toInt(&ok);
+                const int count = parts[1].toInt(&okCount);
+                ok = ok && okCount && cmd >= 1 && cmd <= 127 && count >= 1;
+                if (ok)
+                    drops.append({cmd, count});
+            } else if (arg == "--drop-for") {
+                dropForMs = value.toInt(&ok);
+                ok = ok && dropForMs >= 1;
+            }
+            if (!ok) {
+                std::fprintf(stderr, "unit_emulator_runner: bad %s '%s'\n", arg.constData(),
+                             value.constData());
+                return 2;
+            }
+        } else if ((arg == "--link" || arg == "--address") && i + 1 < argc) {
             const QByteArray value = argv[++i];
             if (arg == "--link") {
                 link = QString::fromLocal8Bit(value);
@@ -169,6 +210,9 @@ int main(int argc, char **argv)
     sigset_t waited = stopSignals;
     if (showLive)
         sigaddset(&waited, SIGUSR1);
+    const bool dropOnSignal = !drops.isEmpty() || dropForMs > 0;
+    if (dropOnSignal)
+        sigaddset(&waited, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &waited, nullptr);
 
     CUnitEmulator emulator{quint8(address)};
@@ -214,28 +258,61 @@ int main(int argc, char **argv)
     std::printf("unit address %d; live edits %s; %s; meters %s\n", address,
                 keepLive ? "kept" : "not kept", passwordCheck ? "password checked" : "any password unlocks",
                 levels ? "moving" : "at zero");
+    if (dropOnSignal)
+        std::printf("SIGUSR2 drops answers (pid %d)\n", int(getpid()));
     std::printf("Ctrl+C ends\n");
     std::fflush(stdout);
 
-    if (levels) {
-        // A new pattern step every 250 ms until a stop signal arrives.
-        const timespec step{0, 250 * 1000 * 1000};
-        for (long tick = 1;; ++tick) {
-            const int signal = sigtimedwait(&waited, nullptr, &step);
-            if (signal == SIGUSR1) {
-                printLive(emulator);
-                continue;
-            }
-            if (signal >= 0)
-                break;
-            if (errno != EAGAIN && errno != EINTR)
-                break;
-            emulator.setLevels(levelPattern(tick));
+    // Serves signals until a stop signal arrives; meanwhile a new meter
+    // pattern every 250 ms and the end of a --drop-for stretch, by the clock.
+    constexpr qint64 LevelStepMs = 250;
+    qint64 nextLevelMs = nowMs() + LevelStepMs;
+    qint64 answerAgainMs = -1;
+    for (long tick = 1;;) {
+        qint64 wakeMs = -1;
+        if (levels)
+            wakeMs = nextLevelMs;
+        if (answerAgainMs >= 0 && (wakeMs < 0 || answerAgainMs < wakeMs))
+            wakeMs = answerAgainMs;
+        int signal;
+        if (wakeMs < 0) {
+            signal = sigwaitinfo(&waited, nullptr);
+        } else {
+            const qint64 waitMs = std::max<qint64>(0, wakeMs - nowMs());
+            const timespec wait{time_t(waitMs / 1000), long(waitMs % 1000) * 1000 * 1000};
+            signal = sigtimedwait(&waited, nullptr, &wait);
         }
-    } else {
-        int signal = 0;
-        while (sigwait(&waited, &signal) == 0 && signal == SIGUSR1)
+        if (signal == SIGUSR1) {
             printLive(emulator);
+            continue;
+        }
+        if (signal == SIGUSR2) {
+            for (const QPair<int, int> &drop : drops)
+                emulator.injectFault(CUnitEmulator::Fault::Drop, drop.second,
+                                     CUnitEmulator::command(quint8(drop.first)));
+            if (dropForMs > 0) {
+                emulator.setAnswering(false);
+                answerAgainMs = nowMs() + dropForMs;
+            }
+            std::printf("answers dropped\n");
+            std::fflush(stdout);
+            continue;
+        }
+        if (signal >= 0)
+            break;
+        if (errno != EAGAIN && errno != EINTR)
+            break;
+        const qint64 now = nowMs();
+        if (answerAgainMs >= 0 && now >= answerAgainMs) {
+            emulator.setAnswering(true);
+            answerAgainMs = -1;
+            std::printf("answering again\n");
+            std::fflush(stdout);
+        }
+        if (levels && now >= nextLevelMs) {
+            emulator.setLevels(levelPattern(tick++));
+            nextLevelMs += LevelStepMs;
+        }
     }
     if (showLive)
         printLive(emulator);

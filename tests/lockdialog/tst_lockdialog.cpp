@@ -508,27 +508,36 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("answerLost");   // every answer to the lock lost
         QTest::addColumn<int>("type");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("status");
 
         const QString ok = QStringLiteral("Lock Device Successful!");
+        const QString failed = QStringLiteral("Lock Device Failed!");
         QTest::newRow("changes only, two characters")
-            << QStringList() << "ab" << "ab" << false << 1 << bytesOf("ab  ") << ok;
+            << QStringList() << "ab" << "ab" << false << false << 1 << bytesOf("ab  ") << ok;
         QTest::newRow("everything, then changes and view")
             << QStringList{"rBtnEverthing", "rBtnChangesAndView"} << "wxyz" << "wxyz" << false
-            << 2 << bytesOf("wxyz") << ok;
+            << false << 2 << bytesOf("wxyz") << ok;
         QTest::newRow("typed blank against missing character")
-            << QStringList{"rBtnChangesAndMutes"} << "a " << "a" << false << 3 << bytesOf("a   ")
-            << ok;
+            << QStringList{"rBtnChangesAndMutes"} << "a " << "a" << false << false << 3
+            << bytesOf("a   ") << ok;
         QTest::newRow("accented letter against blank")
             << QStringList{"rBtnEverthing"} << QString::fromUtf8("\xc3\xa9") + "1" << " 1" << false
-            << 4 << bytesOf(" 1  ") << ok;
+            << false << 4 << bytesOf(" 1  ") << ok;
         QTest::newRow("empty fields")
-            << QStringList() << "" << "" << false << 1 << bytesOf("    ") << ok;
+            << QStringList() << "" << "" << false << false << 1 << bytesOf("    ") << ok;
         QTest::newRow("refused by the unit")
-            << QStringList{"rBtnChangesAndView"} << "ab" << "ab" << true << 2 << bytesOf("ab  ")
-            << QStringLiteral("Lock Device Failed!");
+            << QStringList{"rBtnChangesAndView"} << "ab" << "ab" << true << false << 2
+            << bytesOf("ab  ") << failed;
+        // The unit's lock type, read back, decides.
+        QTest::newRow("everything, answer lost")
+            << QStringList{"rBtnEverthing"} << "ab" << "ab" << false << true << 4
+            << bytesOf("ab  ") << ok;
+        QTest::newRow("refused by the unit, answer lost")
+            << QStringList{"rBtnEverthing"} << "ab" << "ab" << true << true << 4
+            << bytesOf("ab  ") << failed;
     }
 
     void lockOnline()
@@ -537,12 +546,15 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(bool, refused);
+        QFETCH(bool, answerLost);
         QFETCH(int, type);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, status);
 
         openWindowOnline();
         m_sys->emu.setRefuseLock(refused);
+        if (answerLost)
+            m_sys->emu.injectFault(CUnitEmulator::Fault::Drop, 100000, CUnitEmulator::command(CC::Lock));
         m_sys->emu.clearLog();
         bool typedAsMeant = false;
         runLockButton([&](CDialogLock *dialog) {
@@ -556,12 +568,22 @@ private slots:
         QVERIFY(typedAsMeant);
 
         const QList<QByteArray> sent = lockRequests(m_sys->emu);
-        QCOMPARE(int(sent.size()), 1);
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.size() > 1, answerLost);   // tried again, always the same request
+        QVERIFY(sent.count(sent.first()) == sent.size());
         QCOMPARE(int(quint8(sent.first().at(0))), type);
         QVERIFY2(sent.first().mid(1) == bytes, "the unit received other password bytes");
         QCOMPARE(statusText(), status);
-        QCOMPARE(device()->lockType(), refused ? 0 : type);
-        QCOMPARE(int(m_sys->emu.lockType()), refused ? 0 : type);
+        // Unanswered, the unit was asked for its lock type.
+        QCOMPARE(m_sys->emu.requestCount(CC::GetState) > 0, answerLost);
+        const int held = refused ? 0 : type;
+        QCOMPARE(int(m_sys->emu.lockType()), held);
+        // The window follows what the unit holds.
+        QCOMPARE(device()->lockType(), held);
+        QCOMPARE(toolbar()->btnProg->isEnabled(), held == 0);
+        auto *panel = m_window->findChild<CWidgetOutChannel *>();
+        QVERIFY(panel);
+        QCOMPARE(panel->spbxOutGain->isEnabled(), held == 0);
     }
 
     void unlockOnline_data()
@@ -571,12 +593,20 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("unlocks");
+        QTest::addColumn<bool>("answerLost");   // every answer to the unlock lost
 
-        QTest::newRow("right password") << 3 << bytesOf("pq7 ") << "pq7" << bytesOf("pq7 ") << true;
-        QTest::newRow("wrong password") << 2 << bytesOf("pq7 ") << "pq8" << bytesOf("pq8 ") << false;
-        QTest::newRow("empty field") << 4 << bytesOf("    ") << "" << bytesOf("    ") << true;
+        QTest::newRow("right password") << 3 << bytesOf("pq7 ") << "pq7" << bytesOf("pq7 ") << true
+                                        << false;
+        QTest::newRow("wrong password") << 2 << bytesOf("pq7 ") << "pq8" << bytesOf("pq8 ") << false
+                                        << false;
+        QTest::newRow("empty field") << 4 << bytesOf("    ") << "" << bytesOf("    ") << true
+                                     << false;
         QTest::newRow("empty field, wrong") << 1 << bytesOf("pq7 ") << "" << bytesOf("    ")
-                                            << false;
+                                            << false << false;
+        QTest::newRow("right password, answer lost") << 4 << bytesOf("pq7 ") << "pq7"
+                                                     << bytesOf("pq7 ") << true << true;
+        QTest::newRow("wrong password, answer lost") << 4 << bytesOf("pq7 ") << "pq8"
+                                                     << bytesOf("pq8 ") << false << true;
     }
 
     // Locked: only the first row shows, and it alone is sent, with type 0.
@@ -587,11 +617,14 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QByteArray, bytes);
         QFETCH(bool, unlocks);
+        QFETCH(bool, answerLost);
 
         m_sys->emu.setLock(quint8(lock), unitPassword);
         m_sys->emu.setCheckPassword(true);
         openWindowOnline();
         QCOMPARE(device()->lockType(), lock);
+        if (answerLost)
+            m_sys->emu.injectFault(CUnitEmulator::Fault::Drop, 100000, CUnitEmulator::command(CC::Lock));
         m_sys->emu.clearLog();
 
         bool lockedView = false;
@@ -607,12 +640,18 @@ private slots:
         QVERIFY(lockedView);
 
         const QList<QByteArray> sent = lockRequests(m_sys->emu);
-        QCOMPARE(int(sent.size()), 1);
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.size() > 1, answerLost);   // tried again, always the same request
+        QVERIFY(sent.count(sent.first()) == sent.size());
         QCOMPARE(int(quint8(sent.first().at(0))), 0);
         QVERIFY2(sent.first().mid(1) == bytes, "the unit received other password bytes");
         QCOMPARE(statusText(), unlocks ? QStringLiteral("Unlock Device Successful!")
                                        : QStringLiteral("Unlock Device Failed!"));
-        QCOMPARE(device()->lockType(), unlocks ? 0 : lock);
+        QCOMPARE(m_sys->emu.requestCount(CC::GetState) > 0, answerLost);
+        const int held = unlocks ? 0 : lock;
+        QCOMPARE(int(m_sys->emu.lockType()), held);
+        QCOMPARE(device()->lockType(), held);
+        QCOMPARE(toolbar()->btnProg->isEnabled(), held == 0);
     }
 
     void typedAtOnce_data()

@@ -328,8 +328,13 @@ void TestRemoteDevice::onlineMessages()
     op(rig.dev);
     QVERIFY(rig.settle());
     QCOMPARE(rig.requestsSeen(cmd, tries), tries);
-    QCOMPARE(rig.log.count(), 1);
-    QVERIFY(rig.log.all().first().failed);
+    // An unanswered lock is followed by a read-back of the unit's state.
+    const QList<ProtocolMessage> reported = rig.log.all();
+    QCOMPARE(reported.size(), cmd == CC::Lock ? 2 : 1);
+    QCOMPARE(int(reported.first().cmd), cmd);
+    QVERIFY(reported.first().failed);
+    if (cmd == CC::Lock)
+        QCOMPARE(int(reported.last().cmd), int(CC::GetState));
 }
 
 void TestRemoteDevice::jobChainWaits_data()

@@ -1,6 +1,7 @@
 #include "RemoteRig.h"
 #include "TestFiles.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -280,23 +281,37 @@ void TestRemoteJobs::recall()
 // The list job passes over a member that fails and finishes anyway.
 void TestRemoteJobs::programList_data()
 {
-    QTest::addColumn<bool>("fail");
-    QTest::newRow("every read arrives") << false;
-    QTest::newRow("program 3's name never arrives") << true;
+    // The reads whose every try goes unanswered, as program.block.
+    QTest::addColumn<QStringList>("lost");
+    QTest::newRow("every read arrives") << QStringList();
+    QTest::newRow("program 3's name never arrives") << QStringList{"3.24"};
+    QTest::newRow("the first five reads never arrive")
+        << QStringList{"1.24", "1.25", "2.24", "2.25", "3.24"};
+    QTest::newRow("program 9's mark never arrives") << QStringList{"9.25"};
 }
 
 // The list reads each program's name and mark; one that never arrives
-// leaves the list incomplete, which the end text says.
+// leaves the list incomplete, which the end text says, and its program
+// not known.
 void TestRemoteJobs::programList()
 {
-    QFETCH(bool, fail);
+    QFETCH(QStringList, lost);
+    const bool fail = !lost.isEmpty();
     RemoteRig rig;
     QVERIFY(rig.connectUnit());
     for (int p = 1; p <= 16; ++p)
         rig.emu.setProgram(p, patterned(p));
-    if (fail)
+    QSet<int> namesLost, marksLost;
+    for (const QString &read : lost) {
+        const int prog = read.section('.', 0, 0).toInt(), block = read.section('.', 1).toInt();
+        (block == Limits::NameBlock ? namesLost : marksLost).insert(prog);
         rig.emu.injectFault(Fault::Drop, Forever,
-                            CUnitEmulator::commandWithData(CC::ReadProgBlock, bytesOf({3, 24})));
+                            CUnitEmulator::commandWithData(CC::ReadProgBlock, bytesOf({prog, block})));
+    }
+    // Before the list is read, no program counts as the unit's.
+    for (int p = 1; p <= 16; ++p)
+        QVERIFY(!rig.dev.isProgKnown(p));
+    QVERIFY(!rig.dev.isProgListRead());
 
     rig.dev.refreshProgList();
     QVERIFY(rig.status.texts.isEmpty());
@@ -308,13 +323,15 @@ void TestRemoteJobs::programList()
     for (int p = 1; p <= 16; ++p) {
         char name[16];
         rig.dev.progName(p, name);
-        if (fail && p == 3)
+        if (namesLost.contains(p) || marksLost.contains(p))
             QCOMPARE(QByteArray(name, 16), QByteArray(16, ' '));
         else
             QCOMPARE(QByteArray(name, 16), ::name(patterned(p)));
-        QVERIFY(rig.dev.isProgUsed(p));
+        QCOMPARE(rig.dev.isProgUsed(p), !marksLost.contains(p));
+        QCOMPARE(rig.dev.isProgKnown(p), !namesLost.contains(p) && !marksLost.contains(p));
     }
-    QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), fail ? 32 + 1 : 32);
+    QCOMPARE(rig.dev.isProgListRead(), !fail);
+    QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), 32 + int(lost.size()));
 
     // The next refresh that gets everything says so again.
     if (fail) {
@@ -322,6 +339,9 @@ void TestRemoteJobs::programList()
         rig.dev.refreshProgList();
         QVERIFY(rig.settle());
         QCOMPARE(rig.status.texts.last(), QString("Refresh Program List Finished"));
+        for (int p = 1; p <= 16; ++p)
+            QVERIFY(rig.dev.isProgKnown(p));
+        QVERIFY(rig.dev.isProgListRead());
     }
 }
 
@@ -850,26 +870,42 @@ void TestRemoteJobs::lock_data()
     QTest::addColumn<int>("unitBefore");
     QTest::addColumn<int>("imageBefore");
     QTest::addColumn<bool>("refuse");
-    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("silent");      // nothing answered, the read-back neither
+    QTest::addColumn<bool>("lost");        // the lock's answers lost, the unit takes it
     QTest::addColumn<int>("requested");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("imageAfter");
 
-    QTest::newRow("lock") << 0 << 0 << false << false << 2 << "Lock Device Successful!" << 2;
-    QTest::newRow("unlock") << 3 << 3 << false << false << 0 << "Unlock Device Successful!" << 0;
-    QTest::newRow("lock refused") << 0 << 0 << true << false << 2 << "Lock Device Failed!" << 0;
-    QTest::newRow("unlock refused") << 3 << 3 << true << false << 0 << "Unlock Device Failed!"
-                                    << 3;
-    QTest::newRow("lock unanswered") << 0 << 0 << false << true << 4 << "Lock Device Failed!"
-                                     << 0;
-    QTest::newRow("unlock unanswered") << 1 << 1 << false << true << 0 << "Unlock Device Failed!"
-                                       << 1;
+    QTest::newRow("lock") << 0 << 0 << false << false << false << 2 << "Lock Device Successful!"
+                          << 2;
+    QTest::newRow("unlock") << 3 << 3 << false << false << false << 0
+                            << "Unlock Device Successful!" << 0;
+    QTest::newRow("lock refused") << 0 << 0 << true << false << false << 2
+                                  << "Lock Device Failed!" << 0;
+    QTest::newRow("unlock refused") << 3 << 3 << true << false << false << 0
+                                    << "Unlock Device Failed!" << 3;
+    QTest::newRow("lock unanswered") << 0 << 0 << false << true << false << 4
+                                     << "Lock Device Failed!" << 0;
+    QTest::newRow("unlock unanswered") << 1 << 1 << false << true << false << 0
+                                       << "Unlock Device Failed!" << 1;
+    // The unit's lock type, read back, tells how a lock without an answer
+    // went.
+    QTest::newRow("lock answer lost, unit locked") << 0 << 0 << false << false << true << 4
+                                                   << "Lock Device Successful!" << 4;
+    QTest::newRow("lock answer lost, unit refused") << 0 << 0 << true << false << true << 4
+                                                    << "Lock Device Failed!" << 0;
+    QTest::newRow("unlock answer lost, unit unlocked") << 4 << 4 << false << false << true << 0
+                                                       << "Unlock Device Successful!" << 0;
+    QTest::newRow("unlock answer lost, unit refused") << 2 << 2 << true << false << true << 0
+                                                      << "Unlock Device Failed!" << 2;
     // A unit that reports a lock type past "Everthing" (4), in its state and
     // in its lock replies, is taken as locked at level 4.
-    QTest::newRow("unit reports type 9") << 9 << 4 << true << false << 2
+    QTest::newRow("unit reports type 9") << 9 << 4 << true << false << false << 2
                                          << "Lock Device Successful!" << 4;
     QTest::newRow("unit reports type 127, unlock refused")
-        << 127 << 4 << true << false << 0 << "Unlock Device Failed!" << 4;
+        << 127 << 4 << true << false << false << 0 << "Unlock Device Failed!" << 4;
+    QTest::newRow("unit reports type 9, lock answer lost")
+        << 9 << 4 << true << false << true << 2 << "Lock Device Successful!" << 4;
 }
 
 void TestRemoteJobs::lock()
@@ -878,6 +914,7 @@ void TestRemoteJobs::lock()
     QFETCH(int, imageBefore);
     QFETCH(bool, refuse);
     QFETCH(bool, silent);
+    QFETCH(bool, lost);
     QFETCH(int, requested);
     QFETCH(QString, text);
     QFETCH(int, imageAfter);
@@ -889,6 +926,8 @@ void TestRemoteJobs::lock()
     rig.emu.setRefuseLock(refuse);
     if (silent)
         rig.emu.setAnswering(false);
+    if (lost)
+        rig.emu.injectFault(Fault::Drop, Forever, CUnitEmulator::command(CC::Lock));
 
     rig.dev.setLockType(requested, "1234");
     QCOMPARE(rig.dev.lockType(), imageBefore);   // the image waits for the unit
@@ -897,6 +936,9 @@ void TestRemoteJobs::lock()
     QCOMPARE(rig.dev.lockType(), imageAfter);
     QCOMPARE(rig.obs.calls, QList<Call>{Call(4, 0, 0)});
     QVERIFY(endedLongOperation(rig));
+    // The lock type is read back only when the lock went unanswered.
+    QCOMPARE(rig.emu.requestCount(CC::GetState) > 0, silent || lost);
+    QCOMPARE(rig.emu.requestCount(CC::Lock) > 1, silent || lost);
 }
 
 void TestRemoteJobs::levels()

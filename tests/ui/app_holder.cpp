@@ -216,15 +216,35 @@ int main(int argc, char **argv)
             } else if (job == QLatin1String("open") || job == QLatin1String("recall")) {
                 starts.arm(job == QLatin1String("open") ? 1 : 2);
                 open->trigger();
-            } else {
+            } else if (job == QLatin1String("refresh")) {
                 // Inside the program manager's own loop.
-                QTimer::singleShot(0, bar, [bar, job]() {
+                QTimer::singleShot(0, bar, [bar]() {
                     auto *prog = bar->findChild<CDialogProg *>();
                     if (!prog)
                         return;
                     starts.arm(1);
-                    (job == QLatin1String("refresh") ? prog->btnRefresh : prog->btnWrite)->click();
+                    prog->btnRefresh->click();
                 });
+                bar->btnProg->click();
+            } else {
+                // Program 1 (the unit holds it) to a file, once the manager
+                // has read the unit's list and given input back, as a user
+                // can: after its end text, from the event loop.
+                QObject::connect(bar->widgetStatus, &CWidgetStatus::notifyTextChanged, bar,
+                                 [bar](const QString &text) {
+                                     if (text != QLatin1String("Refresh Program List Finished"))
+                                         return;
+                                     QMetaObject::invokeMethod(
+                                         bar,
+                                         [bar]() {
+                                             auto *prog = bar->findChild<CDialogProg *>();
+                                             if (!prog)
+                                                 return;
+                                             starts.arm(1);
+                                             prog->btnWrite->click();
+                                         },
+                                         Qt::QueuedConnection);
+                                 });
                 bar->btnProg->click();
             }
         };
@@ -240,13 +260,10 @@ int main(int argc, char **argv)
         };
         if (editing)
             QObject::connect(qApp, &QCoreApplication::aboutToQuit, page, [page]() { sayShown(page); });
-        // An Open reads a program file saved here beforehand; program 1 is
-        // in use, so that it can be written.
+        // An Open reads a program file saved here beforehand.
         if (job == QLatin1String("open") || job == QLatin1String("recall")
             || job == QLatin1String("queued"))
             bar->writeProgramFile(file);
-        if (job == QLatin1String("writeprog"))
-            g_pSystem->m_pDevice->storeProg(1, "Stop test       ");
         QObject::connect(bar->widgetStatus, &CWidgetStatus::notifyTextChanged, bar,
                          [bar, closeMessage, during, job, runJob, editing, editThenStop](const QString &text) {
                              if (text == QLatin1String("Device Searched on Port 1")) {

@@ -232,6 +232,15 @@ void TestUiStopSignals::stopSignalDuringJob()
 
     CUnitEmulator unit;
     QVERIFY(unit.isValid());
+    if (job == QLatin1String("writeprog")) {
+        // The unit holds program 1, so that it can be written.
+        CLocalDevice image;
+        image.storeProg(1, "Stop test       ");
+        ProgramRecord one {};
+        for (int b = 0; b < Limits::BlocksPerProgram; ++b)
+            image.progBlock(1, b, one.blocks[b].bytes);
+        unit.setProgram(1, one);
+    }
     const QString lockFile = CSerialPortLock::lockFileFor(unit.devicePath());
     QTemporaryDir dir;
     QVERIFY(dir.isValid());

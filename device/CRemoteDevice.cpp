@@ -673,6 +673,9 @@ void CRemoteDevice::disconnectOnExit()
 {
     if (!isConnected())
         return;
+    // The application quits once it has run: no level request may follow
+    // the Disconnect.
+    setLevelPollEnabled(0);
     ProtocolMessage *head = build(CC::JobDisconnectOnExit, {}, 0, 0, 1, true);
     head->restartOnFail = true;
     ChainBuilder chain(head);

@@ -999,9 +999,13 @@ void TestRemoteJobs::disconnectOnExit()
 {
     RemoteRig rig;
     QVERIFY(rig.connectUnit());
+    const int levels = rig.emu.requestCount(CC::GetLevels);
     rig.dev.disconnectOnExit();
+    // A meter tick while the job runs: nothing follows the Disconnect.
+    rig.dev.requestLevels();
     QVERIFY(rig.obs.enables.isEmpty());
     QVERIFY(rig.settle());
+    QCOMPARE(rig.emu.requestCount(CC::GetLevels), levels);
     QCOMPARE(rig.obs.calls, (QList<Call>{Call(3, 0, 0), Call(52, 0, 0)}));
     QVERIFY(!rig.dev.isConnected());
     QVERIFY(!rig.emu.isConnected());

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace CC = CommandCode;
@@ -44,6 +45,13 @@ struct ProtocolReports : MessageLog
     {
         g_pSystem->waitIdle();
         g_pSystem->m_pProtocol->removeEventHandler(this);
+    }
+
+    bool answered(int cmd) const
+    {
+        const QList<ProtocolMessage> reports = all();
+        return std::any_of(reports.cbegin(), reports.cend(),
+                           [cmd](const ProtocolMessage &m) { return m.cmd == cmd && !m.failed; });
     }
 
     // The failed reports at the end, in a row, and how many of them were
@@ -146,6 +154,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(unit->parameter(CC::InGain, 0), QByteArray(1, char(50)), Timeout);
         QTRY_COMPARE_WITH_TIMEOUT(meters()->meter(0)->m_value, 7, Timeout);
         QCOMPARE(meters()->meter(4)->m_value, 4);
+        // The unit takes the last edit before its answer is read back; on a
+        // busy machine that answer may still be on its way, and would then
+        // be lost with the line and counted below.
+        QTRY_VERIFY_WITH_TIMEOUT(reports.answered(CC::InGain), Timeout);
 
         reports.clear();
         ProgramRecord kept {};

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -61,9 +62,14 @@ quint8 inGainField(unsigned char byte)
 }
 
 // Output ch's fields as a program holds them, each kept within its range;
-// the meter level is not touched.
-void readOutChFields(const ProgramRecord &rec, int ch, OutChannelRecord &o)
+// the meter level is 0. Returns the record rather than filling the
+// caller's: GCC 12 (-O2 -fno-tree-loop-vectorize, -O1 -ftree-pre) forms the
+// band stores so that its mod-ref summary of this function drops them, and
+// a caller's record set up before the call kept its old bands. A returned
+// record is wholly the call's result.
+OutChannelRecord readOutChFields(const ProgramRecord &rec, int ch)
 {
+    OutChannelRecord o {};
     for (int k = 0; k < Limits::NumEqBands; ++k) {
         auto at = [&](int i) { return areaByte(rec, ch, 6 * k + i); };
         o.eqFreq[k] = clampTo(split(at(0), at(1)), 0, Limits::MaxFreqIndex);
@@ -89,6 +95,7 @@ void readOutChFields(const ProgramRecord &rec, int ch, OutChannelRecord &o)
     o.source = quint8(std::min<int>(b[15], Limits::MaxSource));
 
     o.mute = flag(rec.blocks[4 * ch + 3].bytes[0]);
+    return o;
 }
 
 // Writes output ch's fields into its four blocks, each kept within its
@@ -726,19 +733,20 @@ bool CLocalDevice::writeRawBlock(const unsigned char *in)
 
 // Reads one block at the file's position; a short block or one that breaks
 // the 7-bit rule fails and leaves the file at the start of the block.
-bool CLocalDevice::readRawBlock(unsigned char *out)
+// Returned by value, like the output record, so that no caller's block
+// depends on a summary of this function's stores.
+std::optional<ProgramBlock> CLocalDevice::readRawBlock()
 {
     if (!m_progFile || m_progFileWrite || !m_progFile->isOpen())
-        return false;
+        return std::nullopt;
     const qint64 pos = m_progFile->pos();
-    unsigned char buf[Limits::BlockSize];
-    const qint64 n = m_progFile->read(reinterpret_cast<char *>(buf), Limits::BlockSize);
-    if (n != Limits::BlockSize || !isSevenBit(buf, Limits::BlockSize)) {
+    ProgramBlock blk;
+    const qint64 n = m_progFile->read(reinterpret_cast<char *>(blk.bytes), Limits::BlockSize);
+    if (n != Limits::BlockSize || !isSevenBit(blk.bytes, Limits::BlockSize)) {
         m_progFile->seek(pos);
-        return false;
+        return std::nullopt;
     }
-    std::memcpy(out, buf, Limits::BlockSize);
-    return true;
+    return blk;
 }
 
 bool CLocalDevice::writeBlockToFile(int prog, int block)
@@ -750,10 +758,10 @@ bool CLocalDevice::writeBlockToFile(int prog, int block)
 
 bool CLocalDevice::readBlockFromFile(int prog, int block)
 {
-    unsigned char buf[Limits::BlockSize];
-    if (!readRawBlock(buf))
+    const std::optional<ProgramBlock> blk = readRawBlock();
+    if (!blk)
         return false;
-    setProgBlock(prog, block, buf);
+    setProgBlock(prog, block, blk->bytes);
     return true;
 }
 
@@ -763,9 +771,12 @@ bool CLocalDevice::readProgsFromFile(int first, int last)
 {
     std::vector<ProgramRecord> scratch(size_t(last - first + 1));
     for (ProgramRecord &rec : scratch)
-        for (ProgramBlock &blk : rec.blocks)
-            if (!readRawBlock(blk.bytes))
+        for (ProgramBlock &blk : rec.blocks) {
+            const std::optional<ProgramBlock> read = readRawBlock();
+            if (!read)
                 return false;
+            blk = *read;
+        }
     for (int prog = first; prog <= last; ++prog) {
         for (int block = 0; block < Limits::BlocksPerProgram; ++block)
             setProgBlock(prog, block, scratch[size_t(prog - first)].blocks[block].bytes);
@@ -783,8 +794,8 @@ void CLocalDevice::clampProgram(int prog)
 {
     ProgramRecord &rec = m_progs[prog];
     for (int ch = 0; ch < Limits::NumOutputs; ++ch) {
-        OutChannelRecord o {};
-        readOutChFields(rec, ch, o);
+        // Clamps the record the read returned, never one set up before it.
+        OutChannelRecord o = readOutChFields(rec, ch);
         o.hpfFreq = std::min<int>(o.hpfFreq, Limits::MaxHpfFreqIndex);
         o.lpfFreq = std::max<int>(o.lpfFreq, Limits::MinLpfFreqIndex);
         for (int k = 0; k < Limits::NumEqBands; ++k)
@@ -1021,5 +1032,7 @@ void CLocalDevice::packOutCh(int prog, int ch)
 
 void CLocalDevice::unpackOutCh(int prog, int ch)
 {
-    readOutChFields(m_progs[prog], ch, m_out[ch]);
+    const quint8 level = m_out[ch].level;
+    m_out[ch] = readOutChFields(m_progs[prog], ch);
+    m_out[ch].level = level;
 }

@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <memory>
+#include <optional>
 
 class QFileDevice;
 
@@ -195,7 +196,7 @@ public:
     static constexpr unsigned char InUseMark = 0x5A;
 
 private:
-    bool readRawBlock(unsigned char *out);
+    std::optional<ProgramBlock> readRawBlock();
     bool writeRawBlock(const unsigned char *in);
     bool readProgsFromFile(int first, int last);
     void clampProgram(int prog);

@@ -7,9 +7,13 @@
 #include "CWinSerialPort.h"
 
 #include <cstdio>
+#include <new>
 
-// Lives until the process ends, never closed, as the application's ports.
-static CWinSerialPort *g_port = nullptr;
+// The port lives until the process ends, never closed nor destroyed, as
+// the application's ports. It is built in static storage, not on the heap:
+// an optimiser may drop a pointer that nothing reads, and the leak checker
+// then reports a heap port at exit.
+alignas(CWinSerialPort) static unsigned char g_portStorage[sizeof(CWinSerialPort)];
 
 int main(int argc, char **argv)
 {
@@ -18,9 +22,9 @@ int main(int argc, char **argv)
     const QString device = QString::fromLocal8Bit(argv[2]);
     CSerialPortLock::setLockDir(QString::fromLocal8Bit(argv[1]));
     CSerialPortNames::setResolver([device](int) { return device; });
-    g_port = new CWinSerialPort;
-    g_port->setPort(1);
-    const bool open = g_port->open();
+    auto *port = new (g_portStorage) CWinSerialPort;
+    port->setPort(1);
+    const bool open = port->open();
     std::printf("%s\n", open ? "open" : "refused");
     std::fflush(stdout);
     char line[16];

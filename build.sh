@@ -42,5 +42,7 @@ fi
 
 cmake --build "$build_dir" -j "$(nproc)"
 cd "$build_dir"
-exec ctest --output-on-failure -j "$(nproc)"
+# Most tests wait for the emulated unit's replies rather than compute: twice
+# as many side by side as there are cores.
+exec ctest --output-on-failure -j "$((2 * $(nproc)))"
 

@@ -96,7 +96,7 @@ void CRemoteDevice::send(ProtocolMessage *msg)
 void CRemoteDevice::sendIfOnline(quint8 cmd, std::initializer_list<int> data, quint8 replyLen,
                                  quint32 waitMs, quint8 tries)
 {
-    if (!isConnected() || !m_pProtocol)
+    if (!isConnected() || !m_pProtocol || m_endingSession)
         return;
     send(build(cmd, data, replyLen, waitMs, tries, true));
 }
@@ -401,6 +401,8 @@ void CRemoteDevice::setConnected(int on)
     markKnown(Limits::FirstUserProgram, Limits::LastUserProgram, false);
     if (on > 0 && !m_pModel->isConnected())
         holdOffline();
+    if (on > 0)
+        m_endingSession = false;
     setLevelPollEnabled(0);
     notifyEnable(0);
     if (on > 0) {
@@ -673,8 +675,9 @@ void CRemoteDevice::disconnectOnExit()
 {
     if (!isConnected())
         return;
-    // The application quits once it has run: no level request may follow
-    // the Disconnect.
+    // The application quits once it has run: neither an edit nor a level
+    // request may follow the Disconnect.
+    m_endingSession = true;
     setLevelPollEnabled(0);
     ProtocolMessage *head = build(CC::JobDisconnectOnExit, {}, 0, 0, 1, true);
     head->restartOnFail = true;

@@ -221,6 +221,8 @@ private:
     // connect until the unit is offline again, and which of them the
     // connection brought in whole (from the unit, or sent to it whole).
     bool m_holdingOffline = false;
+    // The disconnect on exit is queued: parameter changes stay in the image.
+    bool m_endingSession = false;
     ProgramRecord m_offlineProgs[Limits::LastUserProgram + 1] {};
     bool m_whole[Limits::LastUserProgram + 1] {};
     // The live settings and the lock, held with the programs.

@@ -1001,12 +1001,16 @@ void TestRemoteJobs::disconnectOnExit()
     QVERIFY(rig.connectUnit());
     const int levels = rig.emu.requestCount(CC::GetLevels);
     rig.dev.disconnectOnExit();
-    // A meter tick while the job runs: nothing follows the Disconnect.
+    // A meter tick and an edit while the job runs: nothing follows the
+    // Disconnect.
     rig.dev.requestLevels();
+    rig.dev.setOutGain(0, 40);
     QVERIFY(rig.obs.enables.isEmpty());
     QVERIFY(rig.settle());
     QCOMPARE(rig.emu.requestCount(CC::GetLevels), levels);
-    QCOMPARE(rig.obs.calls, (QList<Call>{Call(3, 0, 0), Call(52, 0, 0)}));
+    QCOMPARE(rig.emu.requestCount(CC::OutGain), 0);
+    QCOMPARE(rig.dev.outGain(0), 40);
+    QCOMPARE(rig.obs.calls, (QList<Call>{Call(CC::OutGain, 0, 0), Call(3, 0, 0), Call(52, 0, 0)}));
     QVERIFY(!rig.dev.isConnected());
     QVERIFY(!rig.emu.isConnected());
 }

@@ -678,7 +678,6 @@ void CRemoteDevice::disconnectOnExit()
     // The application quits once it has run: neither an edit nor a level
     // request may follow the Disconnect.
     m_endingSession = true;
-    setLevelPollEnabled(0);
     ProtocolMessage *head = build(CC::JobDisconnectOnExit, {}, 0, 0, 1, true);
     head->restartOnFail = true;
     ChainBuilder chain(head);
@@ -839,10 +838,8 @@ void CRemoteDevice::applyProgBlockRead(const ProtocolOutcome &o)
             }
         }
     }
-    if (o.failed && job == CC::JobRefreshProgList) {
-        m_listReadMissed = true;
+    if (o.failed && job == CC::JobRefreshProgList)
         markKnown(o.data[0], o.data[0], false);
-    }
     const int block = o.failed ? o.data[1] : o.reply[1];
     const int d0 = o.data[0];
     if (d0 > 0)
@@ -1022,17 +1019,22 @@ void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
         endLongOperation();
         break;
 
-    case CC::JobRefreshProgList:
-        // A program whose name or mark did not arrive is not known.
-        for (int prog = Limits::FirstUserProgram; prog <= Limits::LastUserProgram; ++prog)
-            if (m_listParts[prog] != 3)
+    case CC::JobRefreshProgList: {
+        // A program whose name or mark did not arrive is not known, and
+        // leaves the list incomplete.
+        bool missed = false;
+        for (int prog = Limits::FirstUserProgram; prog <= Limits::LastUserProgram; ++prog) {
+            if (m_listParts[prog] != 3) {
                 m_known[prog] = false;
-        status(o.failed || m_listReadMissed ? QStringLiteral("Refresh Program List Failed!")
-                                            : QStringLiteral("Refresh Program List Finished"));
-        m_listReadMissed = false;
+                missed = true;
+            }
+        }
+        status(o.failed || missed ? QStringLiteral("Refresh Program List Failed!")
+                                  : QStringLiteral("Refresh Program List Finished"));
         notifyRefresh(CC::JobRefreshProgList, 0, 0);
         endLongOperation();
         break;
+    }
 
     case CC::JobReadProgFromFile:
         // The live program's Open goes on with its recall; its "Finished."

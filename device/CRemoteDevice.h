@@ -205,8 +205,6 @@ private:
     QMap<int, ProgramBlock> m_pendingBlocks;
     // Input link state before a connect applied the unit's state.
     bool m_haveInputBefore = false;
-    // A program-list read that did not arrive: the refresh is incomplete.
-    bool m_listReadMissed = false;
     // Which user programs' name and in-use mark in the image are the
     // unit's since the last connect; and, while a list read runs, which of
     // the two blocks it has brought of each (1 name, 2 mark).

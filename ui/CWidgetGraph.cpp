@@ -264,7 +264,7 @@ void CWidgetGraph::applyLock()
 {
     const int lock = device()->lockType();
     setEnabled(lock <= 0);
-    const bool show = lock != LockType::ChangesAndView && lock != LockType::Everything;
+    const bool show = !LockType::hidesValues(lock);
     QPushButton *buttons[Channels] = {btnCh1, btnCh2, btnCh3, btnCh4};
     for (int c = 0; c < Channels; ++c) {
         const bool visible = show && m_curveVisible[c];

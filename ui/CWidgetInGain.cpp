@@ -46,7 +46,7 @@ void CWidgetInGain::onRefresh(int cmd, int, int)
     IDEVICE *dev = device();
     if (cmd == CC::Lock || cmd == CC::JobConnect) {
         const int lock = dev->lockType();
-        const bool hidden = lock == LockType::ChangesAndView || lock == LockType::Everything;
+        const bool hidden = LockType::hidesValues(lock);
         spbxInGain->setStyleSheet(QLatin1String(hidden ? HiddenStyle : ShownStyle));
     }
     const bool replaced = cmd == CC::RefreshAll || cmd == CC::RecallPreset || cmd == CC::JobRecallProg;
@@ -71,8 +71,7 @@ void CWidgetInGain::onRefresh(int cmd, int, int)
 
 void CWidgetInGain::writeAllWaiting()
 {
-    if (m_gain.count > 1)
-        m_gain.count = 1;
+    m_gain.dueNow();
     onTimeOut();
 }
 

@@ -237,8 +237,8 @@ void CWidgetOutChannel::serviceValues(int firstBand, int lastBand, bool wholeOut
 {
     IDEVICE *d = device();
     auto one = [&](PendingValue &pending, auto get, auto set) {
-        if (leaving && pending.count > 0)
-            pending.count = 1;
+        if (leaving)
+            pending.dueNow();
         pending.service(get, set);
     };
     if (wholeOutput)
@@ -330,7 +330,7 @@ void CWidgetOutChannel::onRefresh(int cmd, int, int)
     m_band = band;
     const int type = d->outEQType(m_channel, band);
     const int lock = d->lockType();
-    const bool shown = lock != 2 && lock != 4;
+    const bool shown = !LockType::hidesValues(lock);
 
     if (cmd == CC::Lock || cmd == CC::JobConnect)
         restyle(shown, type);

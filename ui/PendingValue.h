@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 // Latest value of one continuous control and how many of its changes the
 // UI tick has not serviced yet. A control change marks it; a tick with a
 // count above 0 writes the value once when the image differs, takes the
@@ -32,6 +34,10 @@ struct PendingValue
         value = v;
         edited = false;
     }
+
+    // The next service is the last for what waits: it is written then, at
+    // once, and nothing is left for later ticks.
+    void dueNow() { count = std::min(count, 1); }
 
     // An edit the tick has still to write over the image's imageValue.
     bool waiting(int imageValue) const { return edited && count > 0 && value != imageValue; }

@@ -28,11 +28,12 @@ QTypedValueFilter::QTypedValueFilter(QWidget *scope) : m_scope(scope)
 
 QTypedValueFilter::~QTypedValueFilter() { qApp->removeEventFilter(this); }
 
-void QTypedValueFilter::confirmTyped(QWidget *scope)
+void QTypedValueFilter::confirmTyped(QWidget *scope) { confirm(focusedBox(scope)); }
+
+// Only a text the user changed: a value read back from its own text is not
+// always the value shown (a delay in feet).
+void QTypedValueFilter::confirm(QAbstractSpinBox *box)
 {
-    QAbstractSpinBox *box = focusedBox(scope);
-    // Only a text the user changed: a value read back from its own text
-    // is not always the value shown (a delay in feet).
     auto *edit = box ? box->findChild<QLineEdit *>() : nullptr;
     if (edit && edit->isModified())
         box->interpretText();
@@ -45,6 +46,6 @@ bool QTypedValueFilter::eventFilter(QObject *watched, QEvent *event)
     auto *w = static_cast<QWidget *>(watched);
     QAbstractSpinBox *box = focusedBox(m_scope);
     if (box && w != box && !box->isAncestorOf(w) && (w == m_scope || m_scope->isAncestorOf(w)))
-        confirmTyped(m_scope);
+        confirm(box);
     return false;
 }

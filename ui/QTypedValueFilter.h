@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QAbstractSpinBox;
 class QWidget;
 
 // Watches the mouse presses of the whole application for one widget and
@@ -25,5 +26,7 @@ public:
     static void confirmTyped(QWidget *scope);
 
 private:
+    static void confirm(QAbstractSpinBox *box);
+
     QWidget *m_scope;
 };

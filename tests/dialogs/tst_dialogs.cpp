@@ -20,6 +20,7 @@
 #include "LiveSystem.h"
 #include "ScopedWaitScale.h"
 #include "ModalWatcher.h"
+#include "ProgramBytes.h"
 #include "Resources.h"
 #include "StatusLog.h"
 #include "TestFiles.h"
@@ -80,16 +81,6 @@ void storeOffline(int prog, const QByteArray &name)
     image()->storeProg(prog, n.constData());
 }
 
-QByteArray record(IDEVICE *dev, int prog)
-{
-    QByteArray out;
-    for (int b = 0; b < Limits::BlocksPerProgram; ++b) {
-        unsigned char buf[Limits::BlockSize];
-        dev->progBlock(prog, b, buf);
-        out += QByteArray(reinterpret_cast<const char *>(buf), Limits::BlockSize);
-    }
-    return out;
-}
 
 // The 16 name bytes of a program as the unit holds it.
 QByteArray unitName(const ProgramRecord &r)
@@ -97,14 +88,6 @@ QByteArray unitName(const ProgramRecord &r)
     return QByteArray(reinterpret_cast<const char *>(r.blocks[NameBlock].bytes), Limits::NameLength);
 }
 
-QByteArray bytesOf(const ProgramRecord &r) { return QByteArray(reinterpret_cast<const char *>(&r), sizeof r); }
-
-ProgramRecord recordFrom(const QByteArray &bytes)
-{
-    ProgramRecord r {};
-    std::memcpy(&r, bytes.constData(), qMin(sizeof r, size_t(bytes.size())));
-    return r;
-}
 
 // Drains the protocol threads and applies every outcome they reported.
 void settle() { LiveSystem::settle(4); }
@@ -372,7 +355,7 @@ private:
     {
         image()->setOutGain(0, outGain0);
         storeOffline(prog, name);
-        m_emu->setProgram(prog, recordFrom(record(image(), prog)));
+        m_emu->setProgram(prog, recordFrom(imageRecord(*image(), prog)));
     }
 
 private slots:
@@ -397,7 +380,7 @@ private slots:
         image()->resetDevice();
         image()->setConnected(0);
         for (int prog = 0; prog < Limits::NumPrograms; ++prog)
-            m_emu->setProgram(prog, recordFrom(record(image(), prog)));
+            m_emu->setProgram(prog, recordFrom(imageRecord(*image(), prog)));
         m_emu->clearLog();
         m_host = std::make_unique<QWidget>();
         CStartUp::loadStyleSheet(m_host.get());
@@ -1196,10 +1179,10 @@ private slots:
             image()->setOutGain(0, 10 + p);
             storeOffline(p, "Program " + QByteArray::number(p));
         }
-        const QByteArray two = record(image(), 2);
+        const QByteArray two = imageRecord(*image(), 2);
         QByteArray sixteen;
         for (int p = 1; p <= 16; ++p)
-            sixteen += record(image(), p);
+            sixteen += imageRecord(*image(), p);
 
         CDialogProg dialog(m_host.get());
         dialog.show();
@@ -1218,7 +1201,7 @@ private slots:
         QTest::mouseClick(dialog.btnRead, Qt::LeftButton);
         QCOMPARE(m_fileCalls.at(1).kind, CFileDialogs::Kind::Open);
         QCOMPARE(m_fileCalls.at(1).caption, QStringLiteral("Open Program File"));
-        QCOMPARE(record(image(), 9), two);
+        QCOMPARE(imageRecord(*image(), 9), two);
         QCOMPARE(dialog.progTable->item(8, 2)->text(), QStringLiteral("Program 2       "));
 
         m_fileAnswer = all;
@@ -1237,7 +1220,7 @@ private slots:
         QCOMPARE(m_fileCalls.at(3).caption, QStringLiteral("Open Program Collection File"));
         QCOMPARE(m_fileCalls.at(3).filter, QStringLiteral("Program File (*.pros)"));
         for (int p = 1; p <= 16; ++p)
-            QCOMPARE(record(image(), p), expectedAll.mid((p - 1) * 416, 416));
+            QCOMPARE(imageRecord(*image(), p), expectedAll.mid((p - 1) * 416, 416));
         QCOMPARE(dialog.progTable->item(15, 1)->text(), QStringLiteral("YES"));
         QVERIFY(!dialog.isFileOperationRunning());
         QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
@@ -1413,7 +1396,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, cmd);
         storeOffline(1, "One");
-        const QByteArray before = record(image(), 1);
+        const QByteArray before = imageRecord(*image(), 1);
         RecordingObserver obs;
         const Registered registered(&obs);
         CDialogProg dialog(m_host.get());
@@ -1444,7 +1427,7 @@ private slots:
             QVERIFY(!QFile::exists(m_fileAnswer));
         }
         QVERIFY(!dialog.isFileOperationRunning());
-        QCOMPARE(record(image(), 1), before);
+        QCOMPARE(imageRecord(*image(), 1), before);
         QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
         dialog.close();
         QVERIFY(!dialog.isVisible());
@@ -1456,8 +1439,8 @@ private slots:
     {
         storeOffline(5, "Five");
         image()->setOutGain(0, 12);
-        const QByteArray live = record(image(), 0);
-        const QByteArray five = record(image(), 5);
+        const QByteArray live = imageRecord(*image(), 0);
+        const QByteArray five = imageRecord(*image(), 5);
         const int liveGain = device()->outGain(0);
         QVERIFY(writeFile(path(QStringLiteral("short.pro")), QByteArray(100, 1)));
         CDialogProg dialog(m_host.get());
@@ -1466,8 +1449,8 @@ private slots:
         clickCell(dialog.progTable, 4);
         m_fileAnswer = path(QStringLiteral("short.pro"));
         QTest::mouseClick(dialog.btnRead, Qt::LeftButton);
-        QCOMPARE(record(image(), 5), five);
-        QCOMPARE(record(image(), 0), live);
+        QCOMPARE(imageRecord(*image(), 5), five);
+        QCOMPARE(imageRecord(*image(), 0), live);
         QCOMPARE(device()->outGain(0), liveGain);
         QCOMPARE(dialog.currentProg(), 5);
         QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
@@ -1496,7 +1479,7 @@ private slots:
         storeOffline(2, "Two");
         QByteArray before;
         for (int p = 0; p <= 16; ++p)
-            before += record(image(), p);
+            before += imageRecord(*image(), p);
         QVERIFY(writeFile(path(QStringLiteral("short.pro")), QByteArray(100, 1)));
         QVERIFY(writeFile(path(QStringLiteral("short.pros")), QByteArray(1000, 1)));
         CDialogProg dialog(m_host.get());
@@ -1508,7 +1491,7 @@ private slots:
         QCOMPARE(m_modals->messageTexts(), QStringList{message});
         QByteArray after;
         for (int p = 0; p <= 16; ++p)
-            after += record(image(), p);
+            after += imageRecord(*image(), p);
         QCOMPARE(after, before);
         if (file.startsWith(QLatin1String("missing/")))
             QVERIFY(!QFileInfo::exists(path(file)));
@@ -1772,8 +1755,8 @@ private slots:
             files.storeProg(p, name16("File " + QByteArray::number(p)).constData());
         QByteArray all;
         for (int p = 1; p <= 16; ++p)
-            all += record(&files, p);
-        QVERIFY(writeFile(path(QStringLiteral("list-two.pro")), record(&files, 2)));
+            all += imageRecord(files, p);
+        QVERIFY(writeFile(path(QStringLiteral("list-two.pro")), imageRecord(files, 2)));
         QVERIFY(writeFile(path(QStringLiteral("list-all.pros")), all));
         storeOffline(2, "Offline Two");
         connectUnit();
@@ -1927,7 +1910,7 @@ private slots:
             m_emu->clearLog();
             m_modals->names.append({true, true, QStringLiteral("Over It")});
             m_fileAnswer = path(QStringLiteral("unread.pro"));
-            QVERIFY(writeFile(m_fileAnswer, record(image(), 1)));
+            QVERIFY(writeFile(m_fileAnswer, imageRecord(*image(), 1)));
             const QString ask = QStringLiteral("Program %1 Not Read. Please Refresh First!").arg(prog);
             for (QPushButton *button : {dialog.btnSave, dialog.btnLoad, dialog.btnDelete,
                                         dialog.btnRename, dialog.btnWrite, dialog.btnRead}) {
@@ -1992,12 +1975,12 @@ private slots:
         storeOffline(3, "Offline Three");
         QByteArray expected[17];
         for (int p = 1; p <= 16; ++p)
-            expected[p] = record(image(), p);
+            expected[p] = imageRecord(*image(), p);
         CLocalDevice other;
         other.setOutGain(0, 19);
         other.storeProg(1, name16("File Nine").constData());
         const QString nine = path(QStringLiteral("nine %1.pro").arg(tag));
-        QVERIFY(writeFile(nine, record(&other, 1)));
+        QVERIFY(writeFile(nine, imageRecord(other, 1)));
 
         connectUnit();
         {
@@ -2014,14 +1997,14 @@ private slots:
                 QTest::mouseClick(dialog.btnSave, Qt::LeftButton);
                 settle();
                 QCOMPARE(m_status.texts.last(), QStringLiteral("Store Program %1 Finished").arg(prog));
-                expected[prog] = record(image(), prog);
+                expected[prog] = imageRecord(*image(), prog);
                 QCOMPARE(unitName(m_emu->program(prog)), name16("Stored On Unit"));
             } else if (job == QLatin1String("download")) {
                 m_fileAnswer = path(QStringLiteral("five %1.pro").arg(tag));
                 QTest::mouseClick(dialog.btnWrite, Qt::LeftButton);
                 QTRY_VERIFY_WITH_TIMEOUT(!dialog.isFileOperationRunning(), Timeout);
                 settle();
-                expected[prog] = bytesOf(m_emu->program(prog));
+                expected[prog] = recordBytes(m_emu->program(prog));
                 QCOMPARE(readFile(m_fileAnswer), expected[prog]);
             } else if (job == QLatin1String("upload")) {
                 m_fileAnswer = nine;
@@ -2029,7 +2012,7 @@ private slots:
                 settle();
                 QCOMPARE(m_status.texts.last(), QStringLiteral("Read Program %1 From File Finished.").arg(prog));
                 expected[prog] = readFile(nine);
-                QCOMPARE(bytesOf(m_emu->program(prog)), expected[prog]);
+                QCOMPARE(recordBytes(m_emu->program(prog)), expected[prog]);
             }
         }
 
@@ -2047,7 +2030,7 @@ private slots:
         }
         QVERIFY(!device()->isConnected());
         for (int p = 1; p <= 16; ++p)
-            QVERIFY2(record(image(), p) == expected[p], qPrintable(QStringLiteral("program %1").arg(p)));
+            QVERIFY2(imageRecord(*image(), p) == expected[p], qPrintable(QStringLiteral("program %1").arg(p)));
 
         CDialogProg dialog(m_host.get());
         dialog.show();
@@ -2073,7 +2056,7 @@ private slots:
             QCOMPARE(device()->outDelay(2), 111);
         }
         image()->storeProg(17, unitName(recordFrom(expected[3])).constData());
-        QCOMPARE(record(image(), 17), expected[3]);
+        QCOMPARE(imageRecord(*image(), 17), expected[3]);
         m_fileAnswer = path(QStringLiteral("three %1.pro").arg(tag));
         QTest::mouseClick(dialog.btnWrite, Qt::LeftButton);
         QCOMPARE(readFile(m_fileAnswer), expected[3]);
@@ -2102,7 +2085,7 @@ private slots:
     void progOnlineFilesOne()
     {
         seedUnitProgram(6, "Six", 33);
-        const QByteArray six = bytesOf(m_emu->program(6));
+        const QByteArray six = recordBytes(m_emu->program(6));
         image()->resetDevice();
         connectUnit();
         CDialogProg dialog(m_host.get());
@@ -2126,8 +2109,8 @@ private slots:
         QVERIFY(!dialog.isFileOperationRunning());
         settle();
         QVERIFY(m_emu->requestCount(CC::WriteProgBlock) >= 26);
-        QCOMPARE(bytesOf(m_emu->program(8)), six);
-        QCOMPARE(record(image(), 8), six);
+        QCOMPARE(recordBytes(m_emu->program(8)), six);
+        QCOMPARE(imageRecord(*image(), 8), six);
         QCOMPARE(dialog.progTable->item(7, 2)->text(), QStringLiteral("Six             "));
         QCOMPARE(dialog.currentProg(), 8);
         QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
@@ -2139,7 +2122,7 @@ private slots:
             seedUnitProgram(p, "Unit " + QByteArray::number(p), 20 + p);
         QByteArray all;
         for (int p = 1; p <= 16; ++p)
-            all += bytesOf(m_emu->program(p));
+            all += recordBytes(m_emu->program(p));
         image()->resetDevice();
         connectUnit();
         CDialogProg dialog(m_host.get());
@@ -2164,7 +2147,7 @@ private slots:
         // Retries may add a few; each block is sent at least once.
         QVERIFY(m_emu->requestCount(CC::WriteProgBlock) >= 16 * 26);
         for (int p = 1; p <= 16; ++p)
-            QCOMPARE(bytesOf(m_emu->program(p)), changed.mid((p - 1) * 416, 416));
+            QCOMPARE(recordBytes(m_emu->program(p)), changed.mid((p - 1) * 416, 416));
         QCOMPARE(dialog.progTable->item(2, 2)->text(), QStringLiteral("Changed         "));
         QCOMPARE(m_status.texts.last(), QStringLiteral("Read All Programs From File Finished."));
         QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
@@ -2186,7 +2169,7 @@ private slots:
         seedUnitProgram(5, "Five", 33);
         image()->setOutGain(0, 61);
         storeOffline(7, "From File");
-        QVERIFY(writeFile(path(QStringLiteral("seven.pro")), record(image(), 7)));
+        QVERIFY(writeFile(path(QStringLiteral("seven.pro")), imageRecord(*image(), 7)));
         QVERIFY(writeFile(path(QStringLiteral("broken.pro")), QByteArray(416 - 16, 2)));
         image()->resetDevice();
         connectUnit();
@@ -2200,15 +2183,15 @@ private slots:
         QCOMPARE(device()->outGain(0), 33);
         QCOMPARE(dialog.currentProg(), 5);
 
-        const QByteArray live = record(image(), 0);
-        const QByteArray unitLive = bytesOf(m_emu->program(0));
-        const QByteArray unitFive = bytesOf(m_emu->program(5));
+        const QByteArray live = imageRecord(*image(), 0);
+        const QByteArray unitLive = recordBytes(m_emu->program(0));
+        const QByteArray unitFive = recordBytes(m_emu->program(5));
         m_emu->clearLog();
         m_fileAnswer = path(good ? QStringLiteral("seven.pro") : QStringLiteral("broken.pro"));
         QTest::mouseClick(dialog.btnRead, Qt::LeftButton);
         settle();
-        QCOMPARE(record(image(), 0), live);
-        QCOMPARE(bytesOf(m_emu->program(0)), unitLive);
+        QCOMPARE(imageRecord(*image(), 0), live);
+        QCOMPARE(recordBytes(m_emu->program(0)), unitLive);
         QCOMPARE(device()->outGain(0), 33);
         if (good) {
             QVERIFY(m_emu->requestCount(CC::WriteProgBlock) >= 26);
@@ -2218,7 +2201,7 @@ private slots:
             QCOMPARE(dialog.progTable->item(4, 2)->text(), QStringLiteral("From File       "));
         } else {
             QCOMPARE(m_emu->requestCount(CC::WriteProgBlock), 0);
-            QCOMPARE(bytesOf(m_emu->program(5)), unitFive);
+            QCOMPARE(recordBytes(m_emu->program(5)), unitFive);
             QCOMPARE(dialog.progTable->item(4, 2)->text(), QStringLiteral("Five            "));
         }
         QCOMPARE(dialog.currentProg(), 5);
@@ -2254,7 +2237,7 @@ private slots:
         QFETCH(QString, message);
         storeOffline(2, "Two");
         if (online) {
-            m_emu->setProgram(2, recordFrom(record(image(), 2)));
+            m_emu->setProgram(2, recordFrom(imageRecord(*image(), 2)));
             connectUnit();
         }
         QDir dir(path(QStringLiteral("unwritable-%1").arg(QTest::currentDataTag())));
@@ -2308,8 +2291,8 @@ private slots:
         QByteArray collection;
         for (int p = 1; p <= 16; ++p) {
             storeOffline(p, "Program " + QByteArray::number(p));
-            collection += record(image(), p);
-            m_emu->setProgram(p, recordFrom(record(image(), p)));
+            collection += imageRecord(*image(), p);
+            m_emu->setProgram(p, recordFrom(imageRecord(*image(), p)));
         }
         QVERIFY(writeFile(path(QStringLiteral("keep-in.pros")), collection));
         connectUnit();

@@ -19,6 +19,7 @@
 #include "CommandCode.h"
 #include "LiveSystem.h"
 #include "ModalWatcher.h"
+#include "ProgramBytes.h"
 #include "Resources.h"
 #include "TestFiles.h"
 #include "TypedKeys.h"
@@ -129,25 +130,6 @@ void type(QLineEdit *edit, const QString &text)
         QCoreApplication::sendEvent(edit, &press);
         QCoreApplication::sendEvent(edit, &release);
     }
-}
-
-// The 26 blocks of a program of an image.
-QByteArray recordBytes(CLocalDevice *dev, int prog)
-{
-    QByteArray out;
-    for (int block = 0; block < 26; ++block) {
-        unsigned char b[16];
-        dev->progBlock(prog, block, b);
-        out.append(reinterpret_cast<const char *>(b), 16);
-    }
-    return out;
-}
-
-ProgramRecord recordFrom(const QByteArray &bytes)
-{
-    ProgramRecord r {};
-    std::memcpy(&r, bytes.constData(), sizeof r);
-    return r;
 }
 
 // Clicks a radio button on its indicator, where a click counts.
@@ -768,7 +750,7 @@ private slots:
         unit.setOutHPFFreq(0, 150);
         unit.setInGain(1, 70);
         unit.storeProg(0, "Installer       ");
-        const QByteArray unitLive = recordBytes(&unit, 0);
+        const QByteArray unitLive = imageRecord(unit, 0);
         m_sys->emu.setProgram(0, recordFrom(unitLive));
         m_sys->emu.setLock(quint8(unitLock), QByteArray("pw99"));
         m_sys->emu.setCheckPassword(true);

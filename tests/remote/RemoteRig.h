@@ -6,6 +6,7 @@
 #include "CWinSerialPort.h"
 #include "CommandCode.h"
 #include "MessageLog.h"
+#include "ProgramBytes.h"
 #include "ProtocolFrame.h"
 #include "RecordingObserver.h"
 #include "StatusLog.h"
@@ -19,23 +20,6 @@ inline QByteArray bytesOf(std::initializer_list<int> list)
     for (int v : list)
         b.append(char(v));
     return b;
-}
-
-inline QByteArray bytes(const ProgramRecord &r)
-{
-    return QByteArray(reinterpret_cast<const char *>(&r), sizeof r);
-}
-
-// The 416 bytes of one program record in a device's image.
-inline QByteArray imageRecord(IDEVICE &dev, int prog)
-{
-    QByteArray out;
-    for (int b = 0; b < Limits::BlocksPerProgram; ++b) {
-        unsigned char buf[Limits::BlockSize];
-        dev.progBlock(prog, b, buf);
-        out += QByteArray(reinterpret_cast<const char *>(buf), Limits::BlockSize);
-    }
-    return out;
 }
 
 // The remote device wired as in the application: emulator on a

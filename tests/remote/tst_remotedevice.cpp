@@ -501,7 +501,7 @@ void TestRemoteDevice::connectEndToEnd()
     QVERIFY(rig.dev.isLevelPollEnabled());
 
     // Program 0 holds the unit's live program, recalled into the live settings.
-    QCOMPARE(imageRecord(rig.dev, 0), bytes(unitLive));
+    QCOMPARE(imageRecord(rig.dev, 0), recordBytes(unitLive));
     QCOMPARE(rig.dev.outGain(0), int(unitLive.blocks[2].bytes[0]));
     QCOMPARE(rig.dev.inGain(1), int(unitLive.blocks[25].bytes[1]));
     QCOMPARE(rig.dev.outEQFreq(5, 4), 128 + unitLive.blocks[21].bytes[9]);
@@ -597,7 +597,7 @@ void TestRemoteDevice::staleBlockReplyIsNotTaken()
     rig.emu.setNoise(QByteArray());
     rig.clearLogs();
     QVERIFY(rig.connectUnit());
-    QCOMPARE(imageRecord(rig.dev, 0), bytes(live));
+    QCOMPARE(imageRecord(rig.dev, 0), recordBytes(live));
 }
 
 void TestRemoteDevice::renameShowsProgress_data()

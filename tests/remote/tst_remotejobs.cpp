@@ -272,7 +272,7 @@ void TestRemoteJobs::recall()
     } else {
         QVERIFY(rig.seen(46, 0, 1));
         QCOMPARE(rig.status.texts.last(), QString("Recall Program 5 Finished"));
-        QCOMPARE(imageRecord(rig.dev, 0), bytes(patterned(5)));
+        QCOMPARE(imageRecord(rig.dev, 0), recordBytes(patterned(5)));
         QCOMPARE(rig.dev.outGain(0), int(patterned(5).blocks[2].bytes[0]));
         QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), 26);
     }
@@ -357,7 +357,7 @@ void TestRemoteJobs::uploadOne()
     QFETCH(bool, fail);
     QTemporaryDir dir;
     const QString path = dir.filePath("in.pro");
-    QVERIFY(writeFile(path, bytes(patterned(9))));
+    QVERIFY(writeFile(path, recordBytes(patterned(9))));
 
     RemoteRig rig;
     QVERIFY(rig.connectUnit());
@@ -369,7 +369,7 @@ void TestRemoteJobs::uploadOne()
     QVERIFY(rig.settle());
     rig.dev.closeProgFile();
 
-    QCOMPARE(imageRecord(rig.dev, 4), bytes(patterned(9)));
+    QCOMPARE(imageRecord(rig.dev, 4), recordBytes(patterned(9)));
     QVERIFY(endedLongOperation(rig));
     QCOMPARE(rig.obs.calls.first(), Call(48, 4, 0));   // the image read the file
     QCOMPARE(rig.obs.calls.last(), Call(48, 4, 0));
@@ -380,7 +380,7 @@ void TestRemoteJobs::uploadOne()
         QCOMPARE(rig.status.texts.first(), QString("Write Program 4 Data 3%"));
         QCOMPARE(rig.status.texts.at(25), QString("Write Program 4 Data 100%"));
         QCOMPARE(rig.status.texts.last(), QString("Read Program 4 From File Finished."));
-        QCOMPARE(bytes(rig.emu.program(4)), bytes(patterned(9)));
+        QCOMPARE(recordBytes(rig.emu.program(4)), recordBytes(patterned(9)));
     }
 }
 
@@ -398,7 +398,7 @@ void TestRemoteJobs::uploadAll()
     const QString path = dir.filePath("all.pros");
     QByteArray content;
     for (int p = 1; p <= 16; ++p)
-        content += bytes(patterned(20 + p));
+        content += recordBytes(patterned(20 + p));
     QVERIFY(writeFile(path, content));
 
     RemoteRig rig;
@@ -421,7 +421,7 @@ void TestRemoteJobs::uploadAll()
         QCOMPARE(rig.status.texts.last(), QString("Read All Programs From File Finished."));
         QByteArray unit;
         for (int p = 1; p <= 16; ++p)
-            unit += bytes(rig.emu.program(p));
+            unit += recordBytes(rig.emu.program(p));
         QCOMPARE(unit, content);
     }
 }
@@ -510,7 +510,7 @@ void TestRemoteJobs::uploadDamagedFile()
 
     QByteArray content;
     for (int p = first; p <= last; ++p)
-        content += bytes(patterned(100 + p));
+        content += recordBytes(patterned(100 + p));
     QByteArray held = content;
     for (const Damage &d : damages) {
         const int at = d.prog * 416 + d.block * 16 + d.byte;
@@ -543,7 +543,7 @@ void TestRemoteJobs::uploadDamagedFile()
 
     QByteArray unit;
     for (int p = first; p <= last; ++p)
-        unit += bytes(rig.emu.program(p));
+        unit += recordBytes(rig.emu.program(p));
     QVERIFY2(unit == held, qPrintable(firstDifference(unit, held)));
     QVERIFY2(unit == offlineRecords, qPrintable(firstDifference(unit, offlineRecords)));
     QVERIFY2(imageRecords(rig.dev, first, last) == held,
@@ -612,12 +612,12 @@ void TestRemoteJobs::downloadOne()
         if (fail)
             QCOMPARE(imageRecord(rig.dev, prog), imageBefore);
         else
-            QCOMPARE(imageRecord(rig.dev, prog), bytes(patterned(40 + prog)));
+            QCOMPARE(imageRecord(rig.dev, prog), recordBytes(patterned(40 + prog)));
         QCOMPARE(rig.obs.calls.last(), Call(49, 0, 0));
         QCOMPARE(rig.status.texts.last(), QString("Write Program 6 to File Failed!"));
         QVERIFY(!rig.status.texts.contains("Write Program 6 to File Finished."));
     } else {
-        QCOMPARE(readFile(path), bytes(patterned(40 + prog)));
+        QCOMPARE(readFile(path), recordBytes(patterned(40 + prog)));
         // The live program's end tells success apart, for the toolbar.
         QCOMPARE(rig.obs.calls.last(), Call(49, prog, prog > 0 ? 0 : 1));
         if (prog > 0)
@@ -650,7 +650,7 @@ void TestRemoteJobs::downloadAll()
     QByteArray unit;
     for (int p = 1; p <= 16; ++p) {
         rig.emu.setProgram(p, patterned(60 + p));
-        unit += bytes(patterned(60 + p));
+        unit += recordBytes(patterned(60 + p));
     }
     const QByteArray imageBefore = imageRecords(rig.dev, 1, 16);
     if (fail)
@@ -1034,7 +1034,7 @@ void TestRemoteJobs::uploadWithLateReplies()
     const QString path = dir.filePath(all ? "all.pros" : "one.pro");
     QByteArray content;
     for (int p = 1; p <= (all ? 16 : 1); ++p)
-        content += bytes(patterned(80 + p));
+        content += recordBytes(patterned(80 + p));
     QVERIFY(writeFile(path, content));
 
     RemoteRig rig;
@@ -1062,7 +1062,7 @@ void TestRemoteJobs::uploadWithLateReplies()
     if (last == finished) {
         QByteArray unit;
         for (int p = all ? 1 : prog; p <= (all ? 16 : prog); ++p)
-            unit += bytes(rig.emu.program(p));
+            unit += recordBytes(rig.emu.program(p));
         QCOMPARE(unit, content);
     }
     // Each progress text names a block the unit confirmed or the one that
@@ -1092,7 +1092,7 @@ void TestRemoteJobs::blockReplyIdentity()
     const ProgramRecord record = patterned(70);
     QTemporaryDir dir;
     const QString path = dir.filePath("prog.pro");
-    QVERIFY(writeFile(path, upload ? bytes(record) : QByteArray()));
+    QVERIFY(writeFile(path, upload ? recordBytes(record) : QByteArray()));
 
     RemoteRig rig;
     QVERIFY(rig.connectUnit());
@@ -1113,12 +1113,12 @@ void TestRemoteJobs::blockReplyIdentity()
     QCOMPARE(block9Requests, wrong + 1);
     if (upload) {
         QCOMPARE(rig.status.texts.last(), QString("Read Program 6 From File Finished."));
-        QCOMPARE(bytes(rig.emu.program(prog)), bytes(record));
+        QCOMPARE(recordBytes(rig.emu.program(prog)), recordBytes(record));
     } else {
         QCOMPARE(rig.status.texts.last(), QString("Write Program 6 to File Finished."));
-        QCOMPARE(readFile(path), bytes(record));
+        QCOMPARE(readFile(path), recordBytes(record));
     }
-    QCOMPARE(imageRecord(rig.dev, prog), bytes(record));
+    QCOMPARE(imageRecord(rig.dev, prog), recordBytes(record));
 }
 
 void TestRemoteJobs::keepLive_data()
@@ -1244,7 +1244,7 @@ void TestRemoteJobs::keepLive()
     QCOMPARE(name(stored), QByteArray("Kept edits      "));
     memcpy(stored.blocks[24].bytes, live.blocks[24].bytes, 16);
     stored.blocks[25].bytes[4] = live.blocks[25].bytes[4];
-    QCOMPARE(bytes(stored), bytes(live));
+    QCOMPARE(recordBytes(stored), recordBytes(live));
 
     // A reconnect from a reset image reads the live settings back.
     rig.dev.setConnected(0);

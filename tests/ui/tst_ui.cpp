@@ -21,6 +21,7 @@
 #include "LiveSystem.h"
 #include "ScopedWaitScale.h"
 #include "ModalWatcher.h"
+#include "ProgramBytes.h"
 #include "QUserEventFilter.h"
 #include "RequestOrder.h"
 #include "Resources.h"
@@ -106,15 +107,6 @@ QByteArray programBytes(int prog)
     return bytes;
 }
 
-QByteArray recordBytes(const ProgramRecord &r) { return QByteArray(reinterpret_cast<const char *>(&r), sizeof r); }
-
-ProgramRecord recordOf(CLocalDevice *dev, int prog)
-{
-    ProgramRecord r;
-    for (int block = 0; block < 26; ++block)
-        dev->progBlock(prog, block, r.blocks[block].bytes);
-    return r;
-}
 
 // The shared file helpers under the names the toolbar tests use.
 bool writeBytes(const QString &path, const QByteArray &bytes) { return writeFile(path, bytes); }
@@ -232,6 +224,8 @@ private:
     }
 
     // Types text into a box as a user does, confirmed with Enter or not.
+    // The focus is given, not clicked: this window is not the active one,
+    // so a click would not give it (typeIntoBox needs that).
     static void typeInto(QSpinBox *box, const QString &text, bool enter)
     {
         box->setFocus();
@@ -906,13 +900,13 @@ private slots:
         other.setOutGain(0, 12);
         other.storeProg(1, "File A          ");
         const QString fileA = path(QStringLiteral("file-a-%1.pro").arg(prog));
-        QVERIFY(writeBytes(fileA, recordBytes(recordOf(&other, 1))));
+        QVERIFY(writeBytes(fileA, imageRecord(other, 1)));
         // The unit's program 1, "Hall A".
         {
             CLocalDevice unit;
             unit.setOutGain(0, 21);
             unit.storeProg(1, "Hall A          ");
-            m_emu->setProgram(1, recordOf(&unit, 1));
+            m_emu->setProgram(1, recordFrom(imageRecord(unit, 1)));
         }
         for (const QString &step : steps.split(QLatin1Char(' '))) {
             const int p = step.right(1).toInt();

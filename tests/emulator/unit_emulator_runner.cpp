@@ -78,9 +78,9 @@ ProgramRecord defaultLiveProgram()
     return record;
 }
 
-// The unit's lock type, then program 0 as the unit holds it: the fields of the four shown outputs and
-// the inputs, read from the bytes as they are (nothing clamped), then the
-// 26 blocks in hex.
+// The unit's lock type, then program 0 as the unit holds it: the fields of
+// the four shown outputs and the inputs, read from the bytes as they are
+// (nothing clamped), then the 26 blocks in hex.
 void printLive(const CUnitEmulator &emulator)
 {
     const ProgramRecord r = emulator.program(0);
@@ -115,8 +115,6 @@ void printLive(const CUnitEmulator &emulator)
     std::fflush(stdout);
 }
 
-// Meter levels 0..7 for the two inputs and six outputs at step `tick`: a
-// slow wave, each meter a little behind the one before.
 // Monotonic milliseconds.
 qint64 nowMs()
 {
@@ -125,6 +123,8 @@ qint64 nowMs()
     return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+// Meter levels 0..7 for the two inputs and six outputs at step `tick`: a
+// slow wave, each meter a little behind the one before.
 QByteArray levelPattern(long tick)
 {
     QByteArray levels(8, 0);

@@ -447,43 +447,65 @@ void CUnitEmulator::handleRequest(Request req)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.append(req);
+        const bool ours = req.addr == m_address;
+        // Held replies go out ahead of the releasing request's answer.
+        if (ours && !m_held.isEmpty() && m_releaseOn && m_releaseOn(req)) {
+            for (const QByteArray &held : std::as_const(m_held))
+                m_out.append(held);
+            m_replies += int(m_held.size());
+            m_held.clear();
+        }
         bool lost = false;
-        if (req.addr == m_address && m_loseEvery > 0 && ++m_sinceLost >= m_loseEvery) {
+        if (ours && m_loseEvery > 0 && ++m_sinceLost >= m_loseEvery) {
             m_sinceLost = 0;
-            ++m_lost;
             lost = true;
         }
-        if (req.addr == m_address && !lost) {
-            QByteArray data;
-            if (answer(req, &data)) {
-                Fault fault = Fault::Drop;
-                bool faulty = false;
-                for (FaultRule &rule : m_faults) {
-                    if (rule.count > 0 && (!rule.match || rule.match(req))) {
-                        --rule.count;
-                        fault = rule.fault;
-                        faulty = true;
-                        break;
-                    }
+        // The first rule that takes this request, if any.
+        FaultRule *rule = nullptr;
+        if (ours && !lost) {
+            for (FaultRule &r : m_faults) {
+                if (r.count > 0 && (!r.match || r.match(req))) {
+                    rule = &r;
+                    break;
                 }
-                if (!m_answering && !faulty) {
-                    faulty = true;
-                    fault = Fault::Drop;
-                }
-                QByteArray reply = replyFrame(m_address, req.cmd, data);
-                if (faulty && fault == Fault::Garble)
-                    reply[reply.size() - 2] = char((quint8(reply.at(reply.size() - 2)) + 1) & 0x7F);
-                if (faulty && fault == Fault::WrongLength)
-                    reply = frame(RepStart, ReqStart, m_address, req.cmd, data + char(0)).remove(6 + data.size(), 1);
-                if (faulty && fault == Fault::Double)
-                    reply += reply;
-                if (faulty && fault == Fault::OtherBlock) {
-                    const QByteArray other = otherBlockReply(req);
-                    if (!other.isEmpty())
-                        reply = replyFrame(m_address, req.cmd, other);
-                }
-                if (!(faulty && fault == Fault::Drop)) {
-                    reply.prepend(m_noise);
+            }
+            if (rule && rule->fault == Fault::Lost) {
+                --rule->count;
+                lost = true;
+            }
+        }
+        if (lost)
+            ++m_lost;
+        QByteArray data;
+        if (ours && !lost && answer(req, &data)) {
+            Fault fault = Fault::Drop;
+            bool faulty = false;
+            if (rule) {
+                --rule->count;
+                fault = rule->fault;
+                faulty = true;
+            }
+            if (!m_answering && !faulty) {
+                faulty = true;
+                fault = Fault::Drop;
+            }
+            QByteArray reply = replyFrame(m_address, req.cmd, data);
+            if (faulty && fault == Fault::Garble)
+                reply[reply.size() - 2] = char((quint8(reply.at(reply.size() - 2)) + 1) & 0x7F);
+            if (faulty && fault == Fault::WrongLength)
+                reply = frame(RepStart, ReqStart, m_address, req.cmd, data + char(0)).remove(6 + data.size(), 1);
+            if (faulty && fault == Fault::Double)
+                reply += reply;
+            if (faulty && fault == Fault::OtherBlock) {
+                const QByteArray other = otherBlockReply(req);
+                if (!other.isEmpty())
+                    reply = replyFrame(m_address, req.cmd, other);
+            }
+            if (!(faulty && fault == Fault::Drop)) {
+                reply.prepend(m_noise);
+                if (faulty && fault == Fault::Held) {
+                    m_held.append(reply);
+                } else {
                     ++m_replies;
                     if (faulty && fault == Fault::Late)
                         m_timed.append({nowMs() + m_lateMs, reply});
@@ -737,6 +759,19 @@ void CUnitEmulator::clearFaults()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_faults.clear();
+    m_held.clear();
+}
+
+void CUnitEmulator::setReleaseOn(Match m)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_releaseOn = std::move(m);
+}
+
+int CUnitEmulator::heldReplies() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return int(m_held.size());
 }
 
 void CUnitEmulator::setLateMs(int ms)

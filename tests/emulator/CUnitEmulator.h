@@ -34,7 +34,8 @@ class CLocalDevice;
 // answers stand on the line. So a clean answer never misses the wait, however
 // short the test makes it and however busy the machine is, and what an
 // attempt gets follows from the faults alone. Late replies are the
-// exception: they go out by the clock, as on a real line.
+// exception: they go out by the clock, as on a real line. Held replies go
+// out with the request that releases them, ahead of its own answer.
 //
 // The first emulator of a test program moves the serial ports' lock files
 // into a temporary folder of the program's own (unless the test chose a
@@ -63,8 +64,12 @@ public:
         Double,      // reply sent twice back to back
         Late,        // reply sent lateMs() after the request
         AfterRead,   // reply sent once the read of its attempt is over
-        OtherBlock   // a program block reply naming the next block, with
+        OtherBlock,  // a program block reply naming the next block, with
                      // that block's data (other commands: a clean reply)
+        Lost,        // request lost on the line: logged, but neither
+                     // applied nor answered (counted in lostRequests())
+        Held         // request applied, reply held back until a request
+                     // that matches the release Match (setReleaseOn)
     };
 
     // Selects the requests a fault applies to; an empty one matches all.
@@ -97,15 +102,27 @@ public:
     // Off: the line is not read at all, so a writer's output backs up.
     void setReading(bool on);
     // The next count requests that match get fault f instead of a clean
-    // reply. Faults are looked up in the order they were injected.
+    // reply. Faults are looked up in the order they were injected. A Lost
+    // fault takes any matching request to this unit; the others only those
+    // the unit answers.
     void injectFault(Fault f, int count = 1, Match match = Match());
+    // Also forgets the replies held back (not the release Match).
     void clearFaults();
+    // A request to this unit that matches m releases every held reply: they
+    // go onto the line, in the order they were held, before the request
+    // itself is handled (lost or not), so they stand on the line when the
+    // read of its attempt happens. Unset (the default): held replies stay
+    // held. Counted in repliesSent() when released.
+    void setReleaseOn(Match m);
+    // Replies held back now.
+    int heldReplies() const;
     void setLateMs(int ms);                 // default 300
     int lateMs() const;
     // Every n-th request to this unit from now on is lost on the line: it
     // is logged, but neither applied nor answered; 0 (the default) loses
     // none.
     void setLoseEvery(int n);
+    // Requests lost so far, by setLoseEvery and by Lost faults.
     int lostRequests() const;
     // Bytes written before every reply (e.g. stray bytes, a foreign frame).
     void setNoise(const QByteArray &bytes);
@@ -220,6 +237,8 @@ private:
     QByteArray m_out;
     QList<QPair<qint64, QByteArray>> m_timed;
     QByteArray m_afterRead;         // AfterRead replies held back
+    QList<QByteArray> m_held;       // Held replies, in order
+    Match m_releaseOn;
     // Reads served: asked for, done, and what the line holds after the last
     // one (-1: nothing to wait for).
     quint64 m_syncWanted = 0;

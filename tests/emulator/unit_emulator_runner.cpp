@@ -2,18 +2,21 @@
 // trying the application without a unit:
 //   unit_emulator_runner [--link PATH] [--address N] [--blank]
 //                        [--no-keep-live] [--password-check] [--levels]
-//                        [--show-live] [--drop CMD:COUNT]... [--drop-for MS]
-// prints the pseudo-terminal it serves; with --link it also makes PATH a
-// symbolic link to it (removed again on exit), e.g. /dev/ttyUSB0, which
-// the application's device search lists. The unit keeps its live edits
-// (store, save and reconnect give them back) unless --no-keep-live. With
-// --drop or --drop-for, SIGUSR2 makes the unit stop answering for a while.
+//                        [--show-live] [--drop SPEC]... [--lose SPEC]...
+//                        [--late SPEC:MS]... [--drop-for MS]
+// where SPEC is CMD[,BYTE...]:COUNT; prints the pseudo-terminal it serves;
+// with --link it also makes PATH a symbolic link to it (removed again on
+// exit), e.g. /dev/ttyUSB0, which the application's device search lists.
+// The unit keeps its live edits (store, save and reconnect give them back)
+// unless --no-keep-live. With --drop, --lose, --late or --drop-for, each
+// SIGUSR2 arms those faults anew: answers dropped, requests lost or
+// answers sent late, for the next requests that match, or no answers for
+// a while.
 #include "CLocalDevice.h"
 #include "CUnitEmulator.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QPair>
 #include <QFileInfo>
 #include <QString>
 
@@ -35,7 +38,8 @@ void usage(FILE *to)
     std::fprintf(to,
                  "usage: unit_emulator_runner [--link PATH] [--address N] [--blank]\n"
                  "                            [--no-keep-live] [--password-check] [--levels]\n"
-                 "                            [--show-live] [--drop CMD:COUNT]... [--drop-for MS]\n"
+                 "                            [--show-live] [--drop SPEC]... [--lose SPEC]...\n"
+                 "                            [--late SPEC:MS]... [--drop-for MS]\n"
                  "  Plays the unit on a pseudo-terminal until Ctrl+C. Its live settings\n"
                  "  start at the application's defaults and keep every edit, so storing a\n"
                  "  program, saving while connected and reconnecting give the edits back.\n"
@@ -54,10 +58,17 @@ void usage(FILE *to)
                  "  --show-live       print the unit's lock type and the live program\n"
                  "                    (program 0) as the unit holds it, field by field and as\n"
                  "                    bytes, on SIGUSR1 and on exit\n"
-                 "  --drop CMD:COUNT  on each SIGUSR2, the next COUNT requests with command\n"
-                 "                    number CMD are taken but not answered (e.g. 4:5 loses\n"
-                 "                    every try of a lock, 27:10 the first ten block reads);\n"
-                 "                    may be given more than once\n"
+                 "  SPEC is CMD[,BYTE...]:COUNT: the next COUNT requests with command number\n"
+                 "  CMD whose data start with the given bytes (none: any data), e.g. 27,0,12:10\n"
+                 "  for ten reads of block 12 of program 0. The options below act on each\n"
+                 "  SIGUSR2 (connect first, then send it); each may be given more than once.\n"
+                 "  --drop SPEC       the requests are taken but not answered (e.g. 4:5\n"
+                 "                    loses every try of a lock, 27:10 the first ten block\n"
+                 "                    reads)\n"
+                 "  --lose SPEC       the requests are lost on the line: neither taken nor\n"
+                 "                    answered\n"
+                 "  --late SPEC:MS    the requests are taken and answered MS milliseconds\n"
+                 "                    after they came, by the clock (one MS for all --late)\n"
                  "  --drop-for MS     on each SIGUSR2, no request is answered for MS\n"
                  "                    milliseconds; the unit still takes every request\n");
 }
@@ -135,6 +146,38 @@ QByteArray levelPattern(long tick)
     return levels;
 }
 
+// A fault armed on each SIGUSR2.
+struct ArmedFault
+{
+    CUnitEmulator::Fault fault;
+    quint8 cmd;
+    QByteArray prefix;              // the request's data start with these
+    int count;
+};
+
+// Parses CMD[,BYTE...]:COUNT; false when it is not one.
+bool parseSpec(const QByteArray &spec, quint8 *cmd, QByteArray *prefix, int *count)
+{
+    const QList<QByteArray> parts = spec.split(':');
+    if (parts.size() != 2)
+        return false;
+    const QList<QByteArray> numbers = parts[0].split(',');
+    prefix->clear();
+    for (int i = 0; i < numbers.size(); ++i) {
+        bool ok = false;
+        const int v = numbers[i].toInt(&ok);
+        if (!ok || v < (i == 0 ? 1 : 0) || v > 127)
+            return false;
+        if (i == 0)
+            *cmd = quint8(v);
+        else
+            prefix->append(char(v));
+    }
+    bool ok = false;
+    *count = parts[1].toInt(&ok);
+    return ok && *count >= 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -146,23 +189,37 @@ int main(int argc, char **argv)
     bool passwordCheck = false;
     bool levels = false;
     bool showLive = false;
-    QList<QPair<int, int>> drops;   // command, count
+    QList<ArmedFault> armed;
+    int lateMs = -1;
     int dropForMs = 0;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg = argv[i];
-        if ((arg == "--drop" || arg == "--drop-for") && i + 1 < argc) {
+        if ((arg == "--drop" || arg == "--lose" || arg == "--late" || arg == "--drop-for")
+            && i + 1 < argc) {
             const QByteArray value = argv[++i];
-            const QList<QByteArray> parts = value.split(':');
-            bool ok = false, okCount = false;
-            if (arg == "--drop" && parts.size() == 2) {
-                const int cmd = parts[0].toInt(&ok);
-                const int count = parts[1].toInt(&okCount);
-                ok = ok && okCount && cmd >= 1 && cmd <= 127 && count >= 1;
-                if (ok)
-                    drops.append({cmd, count});
-            } else if (arg == "--drop-for") {
+            bool ok = false;
+            if (arg == "--drop-for") {
                 dropForMs = value.toInt(&ok);
                 ok = ok && dropForMs >= 1;
+            } else {
+                ArmedFault f {arg == "--drop" ? CUnitEmulator::Fault::Drop
+                              : arg == "--lose" ? CUnitEmulator::Fault::Lost
+                                                : CUnitEmulator::Fault::Late,
+                              0, QByteArray(), 0};
+                QByteArray spec = value;
+                ok = true;
+                if (arg == "--late") {
+                    // SPEC:MS, the same MS for every --late.
+                    const int colon = int(spec.lastIndexOf(':'));
+                    const int ms = colon > 0 ? spec.mid(colon + 1).toInt(&ok) : 0;
+                    ok = ok && ms >= 1 && (lateMs < 0 || ms == lateMs);
+                    if (ok)
+                        lateMs = ms;
+                    spec.truncate(colon > 0 ? colon : 0);
+                }
+                ok = ok && parseSpec(spec, &f.cmd, &f.prefix, &f.count);
+                if (ok)
+                    armed.append(f);
             }
             if (!ok) {
                 std::fprintf(stderr, "unit_emulator_runner: bad %s '%s'\n", arg.constData(),
@@ -210,7 +267,7 @@ int main(int argc, char **argv)
     sigset_t waited = stopSignals;
     if (showLive)
         sigaddset(&waited, SIGUSR1);
-    const bool dropOnSignal = !drops.isEmpty() || dropForMs > 0;
+    const bool dropOnSignal = !armed.isEmpty() || dropForMs > 0;
     if (dropOnSignal)
         sigaddset(&waited, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &waited, nullptr);
@@ -224,6 +281,8 @@ int main(int argc, char **argv)
         emulator.setProgram(0, defaultLiveProgram());
     emulator.setKeepLive(keepLive);
     emulator.setCheckPassword(passwordCheck);
+    if (lateMs > 0)
+        emulator.setLateMs(lateMs);
     if (levels)
         emulator.setLevels(levelPattern(0));
     const QByteArray pts = emulator.devicePath().toLocal8Bit();
@@ -259,7 +318,7 @@ int main(int argc, char **argv)
                 keepLive ? "kept" : "not kept", passwordCheck ? "password checked" : "any password unlocks",
                 levels ? "moving" : "at zero");
     if (dropOnSignal)
-        std::printf("SIGUSR2 drops answers (pid %d)\n", int(getpid()));
+        std::printf("SIGUSR2 arms the faults (pid %d)\n", int(getpid()));
     std::printf("Ctrl+C ends\n");
     std::fflush(stdout);
 
@@ -287,14 +346,13 @@ int main(int argc, char **argv)
             continue;
         }
         if (signal == SIGUSR2) {
-            for (const QPair<int, int> &drop : drops)
-                emulator.injectFault(CUnitEmulator::Fault::Drop, drop.second,
-                                     CUnitEmulator::command(quint8(drop.first)));
+            for (const ArmedFault &f : std::as_const(armed))
+                emulator.injectFault(f.fault, f.count, CUnitEmulator::commandWithData(f.cmd, f.prefix));
             if (dropForMs > 0) {
                 emulator.setAnswering(false);
                 answerAgainMs = nowMs() + dropForMs;
             }
-            std::printf("answers dropped\n");
+            std::printf("faults armed\n");
             std::fflush(stdout);
             continue;
         }

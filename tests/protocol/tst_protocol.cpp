@@ -159,6 +159,8 @@ private slots:
     void readReplySkipsNoiseAndFlushesTail();
     void readReplyWaitsItsTime_data();
     void readReplyWaitsItsTime();
+    void lostAndHeldRequests_data();
+    void lostAndHeldRequests();
 
     // Protocol thread over the pseudo-terminal
     void answeredAtAttempt_data();
@@ -508,6 +510,66 @@ void TestProtocol::readReplyWaitsItsTime()
     freeMessageChain(m);
     QCOMPARE(ok, answers);
     QVERIFY2(ns >= qint64(leastMs) * 1000000, qPrintable(QStringLiteral("%1 ns").arg(ns)));
+}
+
+void TestProtocol::lostAndHeldRequests_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("releaseOnLock");
+    QTest::addColumn<bool>("clear");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<bool>("released");
+    QTest::newRow("lost") << Fault::Lost << true << false << false << false;
+    QTest::newRow("held, released by the next lock") << Fault::Held << true << false << true << true;
+    QTest::newRow("held, no release set") << Fault::Held << false << false << true << false;
+    QTest::newRow("held, faults cleared") << Fault::Held << true << true << true << false;
+}
+
+// A lost lock request changes nothing and gets no answer; a held one locks
+// the unit, and its answer stands on the line ahead of the answer to the
+// request that releases it, not before.
+void TestProtocol::lostAndHeldRequests()
+{
+    QFETCH(Fault, fault);
+    QFETCH(bool, releaseOnLock);
+    QFETCH(bool, clear);
+    QFETCH(bool, applied);
+    QFETCH(bool, released);
+    ProtocolFrame::setWaitScale(0.2);
+    m_emu->injectFault(fault, 1, CUnitEmulator::command(CommandCode::Lock));
+    if (releaseOnLock)
+        m_emu->setReleaseOn(CUnitEmulator::command(CommandCode::Lock));
+
+    // Sends a request, then reads the line for the first lock reply on it.
+    auto lockReplyAfter = [this](quint8 cmd, const QByteArray &data, QByteArray *reply) {
+        ProtocolMessage *sent = makeMessage(cmd, data, 0, 20, 1);
+        ProtocolMessage *read = makeMessage(CommandCode::Lock, {}, 1, 20, 1);
+        const bool ok = ProtocolFrame::writeFrame(m_port.get(), sent)
+                        && ProtocolFrame::readReply(m_port.get(), read);
+        *reply = QByteArray(reinterpret_cast<const char *>(read->reply), 1);
+        freeMessageChain(sent);
+        freeMessageChain(read);
+        return ok;
+    };
+    QByteArray reply;
+    QVERIFY(!lockReplyAfter(CommandCode::Lock, bytes({2, 'a', 'b', 'c', 'd'}), &reply));
+    QCOMPARE(m_emu->requestCount(CommandCode::Lock), 1);
+    QCOMPARE(m_emu->lockType(), quint8(applied ? 2 : 3));
+    QCOMPARE(m_emu->lostRequests(), fault == Fault::Lost ? 1 : 0);
+    QCOMPARE(m_emu->heldReplies(), fault == Fault::Held ? 1 : 0);
+    if (clear)
+        m_emu->clearFaults();
+
+    // A probe releases nothing.
+    QVERIFY(!lockReplyAfter(CommandCode::Probe, {}, &reply));
+    // The fault is spent: the next lock is taken and answered, after the
+    // held answer if it was released.
+    QVERIFY(lockReplyAfter(CommandCode::Lock, bytes({1, 'w', 'x', 'y', 'z'}), &reply));
+    QCOMPARE(reply, bytes({released ? 2 : 1}));
+    QCOMPARE(m_emu->lockType(), quint8(1));
+    QCOMPARE(m_emu->repliesSent(), released ? 3 : 2);
+    QCOMPARE(m_emu->heldReplies(), fault == Fault::Held && !releaseOnLock ? 1 : 0);
+    QCOMPARE(m_port->bytesWaiting(), 0);
 }
 
 // ---------------------------------------------------------------- protocol

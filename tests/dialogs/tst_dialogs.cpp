@@ -1863,8 +1863,10 @@ private slots:
     }
 
     // A list read that lost answers shows the rows it read as the unit's
-    // and the others as not known: no offline name or mark. The buttons on
-    // such a row only ask for a Refresh; the next opening reads again.
+    // and the others as not known: no offline name or mark. While the read
+    // runs, a row whose name is in but whose mark is not yet is not known
+    // either. The buttons on such a row only ask for a Refresh; the next
+    // opening reads again.
     void progListReadPartly()
     {
         QFETCH(int, firstLost);
@@ -1899,9 +1901,47 @@ private slots:
         };
         {
             CDialogProg dialog(m_host.get());
+            // Each end of a read of the list (answered or not), as the
+            // device and the row of its program stand then; after the
+            // dialog's own observer, so the row has been rebuilt.
+            struct ReadEnd
+            {
+                int prog;
+                bool known;
+                QString flag;
+                QString name;
+            };
+            QList<ReadEnd> ends;
+            RecordingObserver obs;
+            obs.onRefresh = [&](int cmd, int prog, int) {
+                if (cmd != CC::ReadProgBlock || prog < 1 || prog > 16)
+                    return;
+                ends.append({prog, device()->isProgKnown(prog), dialog.progTable->item(prog - 1, 1)->text(),
+                             dialog.progTable->item(prog - 1, 2)->text()});
+            };
+            const Registered registered(&obs);
             QVERIFY(shownOnline(dialog));
             QCOMPARE(m_status.texts.last(), QStringLiteral("Refresh Program List Failed!"));
             QCOMPARE(unitRows(dialog.progTable, unread), QString());
+
+            // Name, then mark, for programs 1 to 16: once the name's read
+            // has ended the row is still not known; once the mark's has, it
+            // is as the read leaves it.
+            QCOMPARE(ends.size(), 32);
+            for (int i = 0; i < ends.size(); ++i) {
+                const ReadEnd &e = ends.at(i);
+                const int prog = i / 2 + 1;
+                QCOMPARE(e.prog, prog);
+                if (i % 2 == 0) {
+                    QVERIFY2(!e.known, qPrintable(QStringLiteral("program %1 known by its name").arg(prog)));
+                    QCOMPARE(e.flag, QStringLiteral("?"));
+                    QCOMPARE(e.name, QString(16, QLatin1Char(' ')));
+                } else {
+                    QCOMPARE(e.known, !unread.contains(prog));
+                    QCOMPARE(e.flag, dialog.progTable->item(prog - 1, 1)->text());
+                    QCOMPARE(e.name, dialog.progTable->item(prog - 1, 2)->text());
+                }
+            }
 
             // Every button for one program, on the first row not read.
             const int prog = unread.first();

@@ -212,14 +212,16 @@ private:
         return calc.yOfLevel(dB);
     }
 
-    // Presses the graph's point where it sits, moves it to `to` and lets go.
-    void dragPoint(CHoverPoint *p, const QPoint &to)
+    // Presses the graph's point where it sits, moves it to `to` in `moves`
+    // even steps and lets go.
+    void dragPoint(CHoverPoint *p, const QPoint &to, int moves = 1)
     {
         CCurveWidget *plot = page()->widgetGraph->widgetCurve;
         plot->setActiveHoverPoint(p);
         const QPoint start(p->m_x, p->m_y);
         QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, start);
-        QTest::mouseMove(plot, to);
+        for (int i = 1; i <= moves; ++i)
+            QTest::mouseMove(plot, start + (to - start) * i / moves);
         QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, to);
     }
 
@@ -237,9 +239,10 @@ private:
 
     // One edit of output 1 or input A that the next tick would send:
     // "output gain" (-3 dB), "input gain" (-3.5 dB), "band drag" (point 1
-    // down to -12 dB), "H drag" (the high-pass point to the right), each
-    // typed with Enter, or with ", no Enter" typed only.
-    WaitingEdit makeEdit(const QString &edit)
+    // down to -12 dB), "H drag" (the high-pass point to the right), "L
+    // drag" (the low-pass point to the left), each typed with Enter, or
+    // with ", no Enter" typed only. A drag takes `moves` mouse moves.
+    WaitingEdit makeEdit(const QString &edit, int moves = 1)
     {
         WaitingEdit e;
         const bool enter = !edit.endsWith(QLatin1String(", no Enter"));
@@ -267,7 +270,7 @@ private:
             CWidgetGraph *graph = page()->widgetGraph;
             CHoverPoint *p = graph->bandPoint(0);
             // The bottom row: held to -12 dB (index 0).
-            dragPoint(p, QPoint(p->m_x, graph->widgetCurve->height() - 1));
+            dragPoint(p, QPoint(p->m_x, graph->widgetCurve->height() - 1), moves);
             const int f = device()->outEQFreq(0, 0);
             e.cmd = CC::OutEQPoint;
             e.data = QByteArray::fromHex("00 00") + char(f >> 7) + char(f & 0x7F) + QByteArray(2, 0);
@@ -280,7 +283,7 @@ private:
             };
         } else if (edit == QLatin1String("H drag")) {
             CHoverPoint *p = page()->widgetGraph->hpfPoint();
-            dragPoint(p, QPoint(p->m_x + 40, p->m_y));
+            dragPoint(p, QPoint(p->m_x + 40, p->m_y), moves);
             const int f = device()->outHPFFreq(0);
             e.cmd = CC::OutHPFFreq;
             e.data = QByteArray(1, 0) + char(f >> 7) + char(f & 0x7F);
@@ -288,6 +291,18 @@ private:
                 QVERIFY2(f > 0, "the drag moved nothing");
                 QCOMPARE(device()->outHPFFreq(0), f);
                 QCOMPARE(panel->spbxOutHPFFreq->value(), f);
+            };
+        } else if (edit == QLatin1String("L drag")) {
+            CHoverPoint *p = page()->widgetGraph->lpfPoint();
+            const int before = device()->outLPFFreq(0);
+            dragPoint(p, QPoint(p->m_x - 40, p->m_y), moves);
+            const int f = device()->outLPFFreq(0);
+            e.cmd = CC::OutLPFFreq;
+            e.data = QByteArray(1, 0) + char(f >> 7) + char(f & 0x7F);
+            e.checkShown = [panel, before, f]() {
+                QVERIFY2(f < before, "the drag moved nothing");
+                QCOMPARE(device()->outLPFFreq(0), f);
+                QCOMPARE(panel->spbxOutLPFFreq->value(), f);
             };
         }
         return e;
@@ -1451,7 +1466,8 @@ private slots:
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<bool>("close");
-        const char *edits[] = {"output gain", "input gain", "band drag", "H drag", "output gain, no Enter"};
+        const char *edits[] = {"output gain", "input gain", "band drag", "H drag", "L drag",
+                               "output gain, no Enter"};
         for (const bool close : {false, true})
             for (const char *edit : edits)
                 QTest::addRow("%s, %s", edit, close ? "close" : "connect button") << QString::fromLatin1(edit)
@@ -1484,23 +1500,30 @@ private slots:
 
     // Offline, a drag the tick has not looked at yet when connect is pressed
     // is not sent after the connect's reads: the unit keeps its values and
-    // the window shows them, as for an offline gain typed then.
+    // the window shows them, as for an offline gain typed then. Several
+    // moves within one tick leave nothing owed either.
     void waitingDragBeforeConnectIsNotSent_data()
     {
         QTest::addColumn<QString>("edit");
-        QTest::newRow("band drag") << QStringLiteral("band drag");
-        QTest::newRow("H drag") << QStringLiteral("H drag");
+        QTest::addColumn<int>("moves");
+        QTest::newRow("band drag") << QStringLiteral("band drag") << 1;
+        QTest::newRow("H drag") << QStringLiteral("H drag") << 1;
+        QTest::newRow("band drag, 4 moves") << QStringLiteral("band drag") << 4;
+        QTest::newRow("H drag, 4 moves") << QStringLiteral("H drag") << 4;
+        QTest::newRow("L drag, 4 moves") << QStringLiteral("L drag") << 4;
     }
 
     void waitingDragBeforeConnectIsNotSent()
     {
         QFETCH(QString, edit);
+        QFETCH(int, moves);
         openWindow();
         search(true);
         const ProgramRecord unitLive = unitHoldsStartValues();
         const int eqGain = device()->outEQGain(0, 0);
         const int eqFreq = device()->outEQFreq(0, 0);
         const int hpf = device()->outHPFFreq(0);
+        const int lpf = device()->outLPFFreq(0);
 
         // Right after a tick, as a quick hand does.
         RecordingObserver ticks;
@@ -1508,7 +1531,7 @@ private slots:
         const int before = ticks.ticks;
         QTRY_VERIFY_WITH_TIMEOUT(ticks.ticks > before, Timeout);
         m_emu->clearLog();
-        const WaitingEdit e = makeEdit(edit);
+        const WaitingEdit e = makeEdit(edit, moves);
         QVERIFY(e.cmd != 0);
         toolbar()->btnConnect->click();
         QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("Device Connected!"), Timeout);
@@ -1525,8 +1548,10 @@ private slots:
         QCOMPARE(device()->outEQGain(0, 0), eqGain);
         QCOMPARE(device()->outEQFreq(0, 0), eqFreq);
         QCOMPARE(device()->outHPFFreq(0), hpf);
+        QCOMPARE(device()->outLPFFreq(0), lpf);
         QCOMPARE(panel->spbxOutEQGain->value(), eqGain);
         QCOMPARE(panel->spbxOutHPFFreq->value(), hpf);
+        QCOMPARE(panel->spbxOutLPFFreq->value(), lpf);
         QCOMPARE(page()->widgetGraph->bandPoint(0)->m_y, graphRowOf(0.0));
     }
 

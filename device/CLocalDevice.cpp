@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kInUseByte = 4;
-
 int clampTo(int value, int lo, int hi)
 {
     return std::min(std::max(value, lo), hi);
@@ -538,7 +536,7 @@ void CLocalDevice::progName(int prog, char *out)
 
 bool CLocalDevice::isProgUsed(int prog)
 {
-    return m_progs[prog].blocks[Limits::InputBlock].bytes[kInUseByte] == InUseMark;
+    return m_progs[prog].blocks[Limits::InputBlock].bytes[Limits::InUseByte] == InUseMark;
 }
 
 void CLocalDevice::storeProg(int prog, const char *name)
@@ -996,7 +994,7 @@ void CLocalDevice::loadNameFromProg(int prog)
 
 void CLocalDevice::setProgUsed(int prog, int used)
 {
-    m_progs[prog].blocks[Limits::InputBlock].bytes[kInUseByte] = (used & 0xFF) ? InUseMark : 0;
+    m_progs[prog].blocks[Limits::InputBlock].bytes[Limits::InUseByte] = (used & 0xFF) ? InUseMark : 0;
 }
 
 void CLocalDevice::packInput(int prog, int in)

@@ -92,18 +92,27 @@ void CProtocol::run()
 bool CProtocol::sendOne(ProtocolMessage *msg)
 {
     ISerialPort *port = m_pSerialPort;
+    bool &lateAnswers = m_mayAnswerLate[msg->cmd & 0x7F];
+    // A reply that names its request cannot be another request's; any
+    // other may be a late answer to an earlier one of the same command.
+    const bool named = ProtocolFrame::replyNamesRequest(msg);
+    const bool inDoubt = !named && lateAnswers;
     msg->failed = false;
+    msg->unconfirmed = false;
     for (int attempt = 0; attempt < msg->tries; ++attempt) {
         // Whatever is still on the line belongs to no request of ours.
         if (port)
             port->flush();
-        if (ProtocolFrame::writeFrame(port, msg) && ProtocolFrame::readReply(port, msg)
-            && ProtocolFrame::replyMatchesRequest(msg)) {
+        const bool sent = ProtocolFrame::writeFrame(port, msg);
+        if (sent && ProtocolFrame::readReply(port, msg) && ProtocolFrame::replyMatchesRequest(msg)) {
             msg->failed = false;
             break;
         }
+        if (sent && !named)
+            lateAnswers = true;
         msg->failed = true;
     }
+    msg->unconfirmed = !msg->failed && inDoubt;
     const bool ok = !msg->failed;
     report(msg);
     return ok;
@@ -112,6 +121,7 @@ bool CProtocol::sendOne(ProtocolMessage *msg)
 bool CProtocol::sendChain(ProtocolMessage *head)
 {
     head->failed = false;
+    head->unconfirmed = false;
     int runs = 0;
     ProtocolMessage *member = head->next;
     while (member) {
@@ -120,7 +130,10 @@ bool CProtocol::sendChain(ProtocolMessage *head)
             report(head);
             return false;
         }
-        if (sendOne(member) || !head->restartOnFail) {
+        const bool ok = sendOne(member);
+        if (member->unconfirmed)
+            head->unconfirmed = true;
+        if (ok || !head->restartOnFail) {
             member = member->next;
         } else {
             member = head->next;

@@ -418,6 +418,62 @@ void CRemoteDevice::setConnected(int on)
     }
 }
 
+// The unit's state: the connect's first step, or the lock read back.
+void CRemoteDevice::stateEnded(const ProtocolOutcome &o, Ended how)
+{
+    if (frontJob() == CC::JobReadBack) {
+        m_lockRead = how == Ended::Answered ? std::min<int>(o.reply[0], LockType::Everything) : -1;
+        return;
+    }
+    if (how != Ended::Answered)
+        return;
+    m_inLinkBefore = m_pModel->inLink();
+    m_inGainBBefore = m_pModel->inGain(1);
+    m_haveInputBefore = true;
+    m_pModel->setConnected(1);
+    m_pModel->setLockType(std::min<int>(o.reply[0], LockType::Everything), nullptr);
+    m_pModel->setInLink(o.reply[1] ? 1 : 0);
+}
+
+void CRemoteDevice::connectEnded(const ProtocolOutcome &, Ended how)
+{
+    if (how != Ended::Answered) {
+        m_pendingBlocks.clear();
+        // The image is online once the unit has given its state.
+        const int unitLock = isConnected() ? lockType() : -1;
+        // Undo what the unit's state did to the live settings.
+        if (m_haveInputBefore && m_pModel->isConnected()) {
+            m_pModel->setInLink(m_inLinkBefore);
+            if (!m_inLinkBefore)
+                m_pModel->setInGain(1, m_inGainBBefore);
+        }
+        status(QStringLiteral("Device Connect Failed!"));
+        m_pModel->setConnected(0);
+        // Nothing of the unit's live program was taken.
+        if (!restoreOffline(unitLock, false))
+            m_pModel->setLockType(0, nullptr);
+        notifyRefresh(CC::JobConnect, 0, 0);
+    } else {
+        commitPendingBlocks();
+        status(QStringLiteral("Device Connected!"));
+        m_pModel->recallProg(0);
+        notifyRefresh(CC::JobConnect, 1, 0);
+    }
+    m_haveInputBefore = false;
+    endLongOperation();
+}
+
+// Answered or not, and also when the image was offline already.
+void CRemoteDevice::disconnectEnded(const ProtocolOutcome &, Ended)
+{
+    const int unitLock = isConnected() ? lockType() : -1;
+    m_pModel->setConnected(0);
+    restoreOffline(unitLock, true);
+    notifyRefresh(CC::Disconnect, 0, 0);
+    notifyEnable(1);
+    status(QStringLiteral("Disconnected!"));
+}
+
 void CRemoteDevice::setLockType(int type, const char *password)
 {
     if (!isConnected()) {
@@ -434,6 +490,32 @@ void CRemoteDevice::setLockType(int type, const char *password)
     send(msg);
 }
 
+// The lock type the unit reports, or, when its answer did not come, the
+// one read back: the image takes it, and the text says whether the
+// request came through.
+void CRemoteDevice::lockEnded(const ProtocolOutcome &o, Ended how)
+{
+    const int requested = o.data[0];
+    if (how == Ended::NoAnswer) {
+        // Nothing heard of the unit's lock type: the image keeps its own.
+        notifyRefresh(CC::Lock, 0, 0);
+        status(requested != 0 ? QStringLiteral("Lock Device Failed!")
+                              : QStringLiteral("Unlock Device Failed!"));
+        endLongOperation();
+        return;
+    }
+    const int type = how == Ended::Answered ? std::min<int>(o.reply[0], LockType::Everything)
+                                            : m_lockRead;
+    m_pModel->setLockType(type, nullptr);
+    if (requested != 0)
+        status(type != 0 ? QStringLiteral("Lock Device Successful!")
+                         : QStringLiteral("Lock Device Failed!"));
+    else
+        status(type == 0 ? QStringLiteral("Unlock Device Successful!")
+                         : QStringLiteral("Unlock Device Failed!"));
+    endLongOperation();
+}
+
 // ---- programs ----
 
 void CRemoteDevice::setProgName(int prog, const char *name)
@@ -448,6 +530,49 @@ void CRemoteDevice::setProgName(int prog, const char *name)
     unsigned char bytes[Limits::NameLength];
     m_pModel->progBlock(prog, Limits::NameBlock, bytes);
     send(buildWithBytes(CC::SetProgName, prog, bytes, Limits::NameLength, 0, 100, 2, true));
+}
+
+bool CRemoteDevice::renameShownDone(const ProtocolOutcome &o) const
+{
+    return readNameIs(o.data[0], o.data + 1);
+}
+
+// A rename the unit did not take gives the program the name the unit
+// holds; one whose answer never came, and could not be read back, the
+// name it had before. A later rename of the same program, still on its
+// way, then replaces that name instead.
+void CRemoteDevice::renameEnded(const ProtocolOutcome &o, Ended how)
+{
+    const int prog = o.data[0];
+    const bool done = how == Ended::Answered || how == Ended::ShownDone;
+    auto sameProg = [prog](const PendingRename &r) { return r.prog == prog; };
+    auto it = std::find_if(m_renames.begin(), m_renames.end(), sameProg);
+    if (it != m_renames.end()) {
+        PendingRename ended = *it;
+        it = m_renames.erase(it);
+        if (how == Ended::ShownNotDone)
+            std::memcpy(ended.oldName.bytes, readBlock(prog, Limits::NameBlock)->bytes,
+                        Limits::BlockSize);
+        if (!done) {
+            auto later = std::find_if(it, m_renames.end(), sameProg);
+            if (later != m_renames.end()) {
+                later->oldName = ended.oldName;
+            } else {
+                if (how == Ended::ShownNotDone)
+                    m_pModel->setProgBlock(prog, Limits::InputBlock,
+                                           readBlock(prog, Limits::InputBlock)->bytes);
+                m_pModel->setProgName(prog, reinterpret_cast<const char *>(ended.oldName.bytes));
+            }
+        }
+    }
+    if (how == Ended::ShownNotDone)
+        markKnown(prog, prog, true);
+    else if (how == Ended::NoAnswer)
+        markKnown(prog, prog, false);   // the unit may have taken the name all the same
+    if (done)
+        statusForProg("Set Program %1 Name Finished", prog);
+    else
+        statusForProg("Set Program %1 Name Failed!", prog);
 }
 
 void CRemoteDevice::storeProg(int prog, const char *name)
@@ -469,6 +594,31 @@ void CRemoteDevice::storeProg(int prog, const char *name)
                         Limits::NameLength, 0, 500, 5, true));
 }
 
+// Stored: the program goes by the name sent and is in use.
+bool CRemoteDevice::storeShownDone(const ProtocolOutcome &o) const
+{
+    return readNameIs(o.data[0], o.data + 1) && readInUse(o.data[0]);
+}
+
+void CRemoteDevice::storeEnded(const ProtocolOutcome &o, Ended how)
+{
+    const int prog = o.data[0];
+    if (how == Ended::Answered || how == Ended::ShownDone) {
+        m_pModel->storeProg(prog, reinterpret_cast<const char *>(o.data + 1));
+        markWhole(prog, prog, true);
+        markKnown(prog, prog, true);
+        statusForProg("Store Program %1 Finished", prog);
+    } else {
+        if (how == Ended::ShownNotDone)
+            takeNameAndMark(prog);
+        else
+            markKnown(prog, prog, false);   // the unit may have stored it all the same
+        notifyRefresh(CC::StoreProg, prog, 0);
+        statusForProg("Store Program %1 Failed!", prog);
+    }
+    endLongOperation();
+}
+
 void CRemoteDevice::recallProg(int prog)
 {
     if (!isConnected()) {
@@ -486,6 +636,41 @@ void CRemoteDevice::recallProg(int prog)
     sendJob(head);
 }
 
+// Recalled: the live program is the program, whose in-use mark aside.
+bool CRemoteDevice::recallShownDone(const ProtocolOutcome &o) const
+{
+    const int prog = o.data[0];
+    if (prog == 0)
+        return true;
+    for (int block = 0; block < Limits::BlocksPerProgram; ++block) {
+        ProgramBlock live = *readBlock(0, block), recalled = *readBlock(prog, block);
+        if (block == Limits::InputBlock)
+            live.bytes[Limits::InUseByte] = recalled.bytes[Limits::InUseByte] = 0;
+        if (std::memcmp(live.bytes, recalled.bytes, Limits::BlockSize) != 0)
+            return false;
+    }
+    return true;
+}
+
+void CRemoteDevice::recallEnded(const ProtocolOutcome &o, Ended how)
+{
+    const int prog = o.data[0];
+    if (how == Ended::NoAnswer) {
+        m_pendingBlocks.clear();
+        notifyRefresh(CC::JobRecallProg, prog, 0);
+        statusForProg("Recall Program %1 Failed!", prog);
+    } else {
+        takeLive();
+        if (how == Ended::ShownNotDone) {
+            notifyRefresh(CC::JobRecallProg, prog, 0);
+            statusForProg("Recall Program %1 Failed!", prog);
+        } else {
+            statusForProg("Recall Program %1 Finished", prog);
+        }
+    }
+    endLongOperation();
+}
+
 void CRemoteDevice::deleteProg(int prog)
 {
     if (!isConnected()) {
@@ -495,6 +680,29 @@ void CRemoteDevice::deleteProg(int prog)
     startLongOperation();
     statusForProg("Delete Program %1. Please wait......", prog);
     send(build(CC::DeleteProg, {prog}, 0, 100, 2, true));
+}
+
+bool CRemoteDevice::deleteShownDone(const ProtocolOutcome &o) const
+{
+    return !readInUse(o.data[0]);
+}
+
+void CRemoteDevice::deleteEnded(const ProtocolOutcome &o, Ended how)
+{
+    const int prog = o.data[0];
+    if (how == Ended::Answered || how == Ended::ShownDone) {
+        m_pModel->deleteProg(prog);
+        markKnown(prog, prog, true);
+        statusForProg("Delete Program %1 Finished", prog);
+    } else {
+        if (how == Ended::ShownNotDone)
+            takeNameAndMark(prog);
+        else
+            markKnown(prog, prog, false);
+        notifyRefresh(CC::DeleteProg, prog, 0);
+        statusForProg("Delete Program %1 Failed!", prog);
+    }
+    endLongOperation();
 }
 
 bool CRemoteDevice::isProgListRead()
@@ -528,6 +736,60 @@ void CRemoteDevice::refreshProgList()
     sendJob(head);
 }
 
+// One block read by a job: the list's go into the image at once, every
+// other job's are kept aside until the job has succeeded.
+void CRemoteDevice::blockReadEnded(const ProtocolOutcome &o, Ended)
+{
+    const int job = frontJob();
+    if (!o.failed) {
+        const int prog = o.reply[0], block = o.reply[1];
+        if (prog < Limits::NumPrograms && block < Limits::BlocksPerProgram) {
+            if (job == CC::JobRefreshProgList) {
+                m_pModel->setProgBlock(prog, block, o.reply + 2);
+                // A program is the unit's once its name and its mark are in.
+                if (prog >= Limits::FirstUserProgram && prog <= Limits::LastUserProgram) {
+                    if (block == Limits::NameBlock)
+                        m_listParts[prog] |= 1;
+                    else if (block == Limits::InputBlock)
+                        m_listParts[prog] |= 2;
+                    if (m_listParts[prog] == 3)
+                        m_known[prog] = true;
+                }
+            } else {
+                ProgramBlock b;
+                std::memcpy(b.bytes, o.reply + 2, Limits::BlockSize);
+                m_pendingBlocks.insert(prog * Limits::BlocksPerProgram + block, b);
+            }
+        }
+    }
+    if (o.failed && job == CC::JobRefreshProgList)
+        markKnown(o.data[0], o.data[0], false);
+    const int block = o.failed ? o.data[1] : o.reply[1];
+    const int d0 = o.data[0];
+    if (d0 > 0)
+        status(QStringLiteral("Read Program %1 Data %2%").arg(d0).arg(progress(block)));
+    else
+        status(QStringLiteral("Read Program Data %1%").arg(progress(block)));
+    notifyRefresh(CC::ReadProgBlock, d0, 0);
+}
+
+// A program whose name or mark did not arrive is not known, and leaves
+// the list incomplete.
+void CRemoteDevice::listEnded(const ProtocolOutcome &o, Ended)
+{
+    bool missed = false;
+    for (int prog = Limits::FirstUserProgram; prog <= Limits::LastUserProgram; ++prog) {
+        if (m_listParts[prog] != 3) {
+            m_known[prog] = false;
+            missed = true;
+        }
+    }
+    status(o.failed || missed ? QStringLiteral("Refresh Program List Failed!")
+                              : QStringLiteral("Refresh Program List Finished"));
+    notifyRefresh(CC::JobRefreshProgList, 0, 0);
+    endLongOperation();
+}
+
 void CRemoteDevice::recallPreset(int preset, int link, int monoSum)
 {
     if (!isConnected()) {
@@ -536,6 +798,27 @@ void CRemoteDevice::recallPreset(int preset, int link, int monoSum)
     }
     startLongOperation();
     send(build(CC::RecallPreset, {preset, link, monoSum}, 0, 6000, 2, true));
+}
+
+// Laid out: recalling the preset again over what was read back would
+// change nothing.
+bool CRemoteDevice::presetShownDone(const ProtocolOutcome &o) const
+{
+    const std::unique_ptr<CLocalDevice> live = liveReadBack();
+    const QList<int> before = liveSettings(*live);
+    live->recallPreset(o.data[0], o.data[1], o.data[2]);
+    return liveSettings(*live) == before;
+}
+
+void CRemoteDevice::presetEnded(const ProtocolOutcome &o, Ended how)
+{
+    const bool done = how == Ended::Answered || how == Ended::ShownDone;
+    if (how == Ended::Answered)
+        m_pModel->recallPreset(o.data[0], o.data[1], o.data[2]);
+    else if (how != Ended::NoAnswer)
+        takeLive();
+    status(done ? QStringLiteral("Recall Preset Successful!") : QStringLiteral("Recall Preset Failed!"));
+    endLongOperation();
 }
 
 // ---- program files ----
@@ -562,6 +845,53 @@ bool CRemoteDevice::readProgFromFile(int prog)
     return true;
 }
 
+// The block the unit confirmed; the member's own when it failed.
+void CRemoteDevice::blockWrittenEnded(const ProtocolOutcome &o, Ended)
+{
+    const int d0 = o.data[0];
+    const int pct = progress(o.failed ? o.data[1] : o.reply[1]);
+    if (d0 > 0)
+        status(QStringLiteral("Write Program %1 Data %2%").arg(d0).arg(pct));
+    else
+        status(QStringLiteral("Write Program Data %1%").arg(pct));
+    notifyRefresh(CC::WriteProgBlock, d0, 0);
+}
+
+// The live program as uploaded: the image's program 0 holds what was sent.
+bool CRemoteDevice::uploadShownDone(const ProtocolOutcome &) const
+{
+    for (int block = 0; block < Limits::BlocksPerProgram; ++block) {
+        unsigned char sent[Limits::BlockSize];
+        m_pModel->progBlock(0, block, sent);
+        if (std::memcmp(readBlock(0, block)->bytes, sent, Limits::BlockSize) != 0)
+            return false;
+    }
+    return true;
+}
+
+void CRemoteDevice::uploadEnded(const ProtocolOutcome &o, Ended how)
+{
+    const int prog = o.data[0];
+    const bool done = how == Ended::Answered || how == Ended::ShownDone;
+    // An upload of the live program that stopped part way: the window
+    // shows what the unit holds.
+    if (how == Ended::ShownNotDone)
+        takeLive();
+    m_pendingBlocks.clear();
+    // The live program's Open goes on with its recall; its "Finished."
+    // comes once the recall has put the file's values in place.
+    markWhole(prog, prog, done);
+    // Failed, the image holds the file's program, the unit part of it.
+    markKnown(prog, prog, done);
+    if (!done)
+        fileStatus("Read Program %1 From File Failed!", "Read Program From File Failed!", prog);
+    else
+        statusForProg("Read Program %1 From File Finished.", prog);
+    // The live program's transfer tells its end apart: 1 when it succeeded.
+    notifyRefresh(CC::JobReadProgFromFile, prog, done && prog == 0 ? 1 : 0);
+    endLongOperation();
+}
+
 bool CRemoteDevice::writeProgToFile(int prog)
 {
     if (!isConnected()) {
@@ -586,6 +916,29 @@ bool CRemoteDevice::writeProgToFile(int prog)
     return true;
 }
 
+void CRemoteDevice::downloadEnded(const ProtocolOutcome &o, Ended how)
+{
+    const int prog = o.data[0];
+    if (how != Ended::Answered) {
+        // Nothing read is written: the file stays as it was.
+        m_pendingBlocks.clear();
+        notifyRefresh(CC::JobWriteProgToFile, 0, 0);
+        fileStatus("Write Program %1 to File Failed!", "Write Program to File Failed!", prog);
+    } else {
+        commitPendingBlocks();
+        markWhole(prog, prog, true);
+        markKnown(prog, prog, true);
+        const bool written = m_pModel->writeProgToFile(prog);
+        if (written && prog == 0)
+            notifyRefresh(CC::JobWriteProgToFile, 0, 1);
+        if (written)
+            fileStatus("Write Program %1 to File Finished.", "Write Program to File Finished.", prog);
+        else
+            fileStatus("Write Program %1 to File Failed!", "Write Program to File Failed!", prog);
+    }
+    endLongOperation();
+}
+
 bool CRemoteDevice::readAllProgsFromFile()
 {
     const bool ok = m_pModel->readAllProgsFromFile();
@@ -606,6 +959,16 @@ bool CRemoteDevice::readAllProgsFromFile()
     return true;
 }
 
+void CRemoteDevice::uploadAllEnded(const ProtocolOutcome &, Ended how)
+{
+    const bool done = how == Ended::Answered;
+    markWhole(Limits::FirstUserProgram, Limits::LastUserProgram, done);
+    markKnown(Limits::FirstUserProgram, Limits::LastUserProgram, done);
+    status(done ? QStringLiteral("Read All Programs From File Finished.")
+                : QStringLiteral("Read All Programs From File Failed!"));
+    endLongOperation();
+}
+
 bool CRemoteDevice::writeAllProgsToFile()
 {
     if (!isConnected())
@@ -624,6 +987,23 @@ bool CRemoteDevice::writeAllProgsToFile()
             chain.add(build(CC::ReadProgBlock, {prog, block}, 18, 100, 5, false));
     sendJob(head);
     return true;
+}
+
+void CRemoteDevice::downloadAllEnded(const ProtocolOutcome &, Ended how)
+{
+    if (how != Ended::Answered) {
+        m_pendingBlocks.clear();
+        notifyRefresh(CC::JobWriteAllProgsToFile, 0, 0);
+        status(QStringLiteral("Write All Programs to File Failed!"));
+    } else {
+        commitPendingBlocks();
+        markWhole(Limits::FirstUserProgram, Limits::LastUserProgram, true);
+        markKnown(Limits::FirstUserProgram, Limits::LastUserProgram, true);
+        const bool written = m_pModel->writeAllProgsToFile();
+        status(written ? QStringLiteral("Write All Programs to File Finished.")
+                       : QStringLiteral("Write All Programs to File Failed!"));
+    }
+    endLongOperation();
 }
 
 // ---- unit texts, reset, copy, levels, exit ----
@@ -665,10 +1045,43 @@ void CRemoteDevice::copyOutChannel(int src, int dst)
     send(build(CC::CopyOutChannel, {src, dst}, 0, 2000, 2, true));
 }
 
+// Copied: the target's settings read back are its source's.
+bool CRemoteDevice::copyShownDone(const ProtocolOutcome &o) const
+{
+    const std::unique_ptr<CLocalDevice> live = liveReadBack();
+    return copiedSettings(*live, o.data[1]) == copiedSettings(*live, o.data[0]);
+}
+
+void CRemoteDevice::copyEnded(const ProtocolOutcome &o, Ended how)
+{
+    const int src = o.data[0], dst = o.data[1];
+    const bool done = how == Ended::Answered || how == Ended::ShownDone;
+    status(done ? QStringLiteral("Output Channel Copy Finished.")
+                : QStringLiteral("Output Channel Copy Failed!"));
+    if (how == Ended::Answered)
+        m_pModel->copyOutChannel(src, dst);
+    else if (how != Ended::NoAnswer)
+        takeLive();
+    if (!done)
+        notifyRefresh(CC::CopyOutChannel, dst, 0);
+    endLongOperation();
+}
+
 void CRemoteDevice::requestLevels()
 {
     if (isLevelPollEnabled())
         sendIfOnline(CC::GetLevels, {}, 8, 50, 1);
+}
+
+void CRemoteDevice::levelsEnded(const ProtocolOutcome &o, Ended how)
+{
+    if (how != Ended::Answered)
+        return;
+    m_pModel->setInLevel(0, o.reply[0]);
+    m_pModel->setInLevel(1, o.reply[1]);
+    for (int ch = 0; ch < Limits::NumOutputs; ++ch)
+        m_pModel->setOutLevel(ch, o.reply[2 + ch]);
+    m_pModel->requestLevels();
 }
 
 void CRemoteDevice::disconnectOnExit()
@@ -685,31 +1098,147 @@ void CRemoteDevice::disconnectOnExit()
     sendJob(head);
 }
 
+void CRemoteDevice::exitEnded(const ProtocolOutcome &, Ended)
+{
+    notifyRefresh(CC::JobDisconnectOnExit, 0, 0);
+}
+
+// ---- reading back ----
+
+// A job whose answer did not come, or may be another request's, has its
+// outcome decided by what the unit holds: what the job touches is read
+// back as the connect reads the live program, before the job ends. False
+// when the job has nothing to read back.
+bool CRemoteDevice::readBack(const ProtocolOutcome &o, const Ending &ending)
+{
+    const int prog = o.data[0];
+    QList<QPair<int, int>> blocks;
+    auto program = [&blocks](int p) {
+        for (int block = 0; block < Limits::BlocksPerProgram; ++block)
+            blocks.append({p, block});
+    };
+    switch (ending.readBack) {
+    case ReadBack::None:
+        return false;
+    case ReadBack::State:
+        break;
+    case ReadBack::NameAndMark:
+        blocks = {{prog, Limits::NameBlock}, {prog, Limits::InputBlock}};
+        break;
+    case ReadBack::Live:
+        program(0);
+        break;
+    case ReadBack::LiveAndProgram:
+        program(0);
+        if (prog > 0)
+            program(prog);
+        break;
+    case ReadBack::LiveOfLiveUpload:
+        if (prog != 0)
+            return false;
+        program(0);
+        break;
+    }
+    if (!isConnected())
+        return false;
+
+    m_pendingBlocks.clear();
+    m_readBacks.append({o, &ending});
+    ProtocolMessage *head = build(CC::JobReadBack, {}, 0, 0, 1, true);
+    head->restartOnFail = true;
+    ChainBuilder chain(head);
+    if (ending.readBack == ReadBack::State)
+        chain.add(build(CC::GetState, {}, 4, 100, 5, false));
+    for (const QPair<int, int> &b : blocks)
+        chain.add(build(CC::ReadProgBlock, {b.first, b.second}, 18, 100, 5, false));
+    sendJob(head);
+    return true;
+}
+
+// Everything read back arrived, or a member did not: the job in doubt
+// ends as what came back shows.
+void CRemoteDevice::readBackEnded(const ProtocolOutcome &, Ended how)
+{
+    if (m_readBacks.isEmpty())
+        return;
+    const PendingReadBack rb = m_readBacks.takeFirst();
+    Ended result = Ended::NoAnswer;
+    if (how == Ended::Answered)
+        result = !rb.ending->shownDone || (this->*rb.ending->shownDone)(rb.job) ? Ended::ShownDone
+                                                                               : Ended::ShownNotDone;
+    (this->*rb.ending->ended)(rb.job, result);
+    m_pendingBlocks.clear();
+    m_lockRead = -1;
+}
+
+const ProgramBlock *CRemoteDevice::readBlock(int prog, int block) const
+{
+    static const ProgramBlock none {};
+    const auto it = m_pendingBlocks.constFind(prog * Limits::BlocksPerProgram + block);
+    return it != m_pendingBlocks.cend() ? &it.value() : &none;
+}
+
+bool CRemoteDevice::readNameIs(int prog, const unsigned char *name) const
+{
+    return std::memcmp(readBlock(prog, Limits::NameBlock)->bytes, name, Limits::NameLength) == 0;
+}
+
+bool CRemoteDevice::readInUse(int prog) const
+{
+    return readBlock(prog, Limits::InputBlock)->bytes[Limits::InUseByte] == CLocalDevice::InUseMark;
+}
+
+// The name and mark read back are the program's in the image, which is the
+// unit's again.
+void CRemoteDevice::takeNameAndMark(int prog)
+{
+    m_pModel->setProgBlock(prog, Limits::NameBlock, readBlock(prog, Limits::NameBlock)->bytes);
+    m_pModel->setProgBlock(prog, Limits::InputBlock, readBlock(prog, Limits::InputBlock)->bytes);
+    markKnown(prog, prog, true);
+}
+
+// The live program read back becomes the live settings, as on a connect:
+// the window shows what the unit holds.
+void CRemoteDevice::takeLive()
+{
+    for (int block = 0; block < Limits::BlocksPerProgram; ++block)
+        m_pModel->setProgBlock(0, block, readBlock(0, block)->bytes);
+    m_pendingBlocks.clear();
+    m_pModel->recallProg(0);
+}
+
+// The live program read back, as the live settings of an image of its own.
+std::unique_ptr<CLocalDevice> CRemoteDevice::liveReadBack() const
+{
+    auto live = std::make_unique<CLocalDevice>();
+    for (int block = 0; block < Limits::BlocksPerProgram; ++block)
+        live->setProgBlock(0, block, readBlock(0, block)->bytes);
+    live->recallProg(0);
+    return live;
+}
+
+// What a channel copy takes from one output to another.
+QList<int> CRemoteDevice::copiedSettings(IDEVICE &d, int ch)
+{
+    QList<int> v {d.outGain(ch),     d.outMute(ch),     d.outPhase(ch),     d.outDelay(ch),
+                  d.outHPFFreq(ch),  d.outHPFSlope(ch), d.outLPFFreq(ch),   d.outLPFSlope(ch),
+                  d.outLimitThr(ch), d.outLimitAtt(ch), d.outLimitHold(ch), d.outLimitRel(ch)};
+    for (int band = 0; band < Limits::NumEqBands; ++band)
+        v << d.outEQFreq(ch, band) << d.outEQGain(ch, band) << d.outEQQ(ch, band)
+          << d.outEQType(ch, band) << d.outEQBypass(ch, band);
+    return v;
+}
+
+// Every live setting a preset can reach.
+QList<int> CRemoteDevice::liveSettings(IDEVICE &d)
+{
+    QList<int> v {d.inGain(0), d.inGain(1), d.inLink(), d.outLink()};
+    for (int ch = 0; ch < Limits::NumOutputs; ++ch)
+        v << d.outChName(ch) << d.outSource(ch) << copiedSettings(d, ch);
+    return v;
+}
+
 // ---- reply handling ----
-
-// The unit's lock type, from its lock reply or read back: the image takes
-// it, and the text says whether the request came through.
-void CRemoteDevice::applyLockType(int requested, int reported)
-{
-    const int type = std::min<int>(reported, LockType::Everything);
-    m_pModel->setLockType(type, nullptr);
-    if (requested != 0)
-        status(type != 0 ? QStringLiteral("Lock Device Successful!")
-                         : QStringLiteral("Lock Device Failed!"));
-    else
-        status(type == 0 ? QStringLiteral("Unlock Device Successful!")
-                         : QStringLiteral("Unlock Device Failed!"));
-    endLongOperation();
-}
-
-// Nothing heard of the unit's lock type: the image keeps its own.
-void CRemoteDevice::lockFailed(int requested)
-{
-    notifyRefresh(CC::Lock, 0, 0);
-    status(requested != 0 ? QStringLiteral("Lock Device Failed!")
-                          : QStringLiteral("Unlock Device Failed!"));
-    endLongOperation();
-}
 
 void CRemoteDevice::onProtocolEvent(ProtocolMessage *msg)
 {
@@ -721,6 +1250,62 @@ void CRemoteDevice::onProtocolEvent(ProtocolMessage *msg)
     }
     QMetaObject::invokeMethod(
         &m_guiContext, [this, outcome]() { applyOutcome(outcome); }, Qt::QueuedConnection);
+}
+
+int CRemoteDevice::frontJob() const
+{
+    return m_jobs.isEmpty() ? -1 : m_jobs.first();
+}
+
+// Where each finished message ends: what the unit's answer, or its
+// absence, does, and what is read back when the answer cannot be trusted.
+const CRemoteDevice::Ending *CRemoteDevice::endingOf(int cmd)
+{
+    using R = CRemoteDevice;
+    static const Ending endings[] = {
+        {CC::GetState, &R::stateEnded, ReadBack::None, nullptr},
+        {CC::Disconnect, &R::disconnectEnded, ReadBack::None, nullptr},
+        {CC::Lock, &R::lockEnded, ReadBack::State, nullptr},
+        {CC::WriteProgBlock, &R::blockWrittenEnded, ReadBack::None, nullptr},
+        {CC::ReadProgBlock, &R::blockReadEnded, ReadBack::None, nullptr},
+        {CC::StoreProg, &R::storeEnded, ReadBack::NameAndMark, &R::storeShownDone},
+        {CC::SetProgName, &R::renameEnded, ReadBack::NameAndMark, &R::renameShownDone},
+        {CC::RecallPreset, &R::presetEnded, ReadBack::Live, &R::presetShownDone},
+        {CC::DeleteProg, &R::deleteEnded, ReadBack::NameAndMark, &R::deleteShownDone},
+        {CC::GetLevels, &R::levelsEnded, ReadBack::None, nullptr},
+        {CC::CopyOutChannel, &R::copyEnded, ReadBack::Live, &R::copyShownDone},
+        {CC::JobConnect, &R::connectEnded, ReadBack::None, nullptr},
+        {CC::JobRecallProg, &R::recallEnded, ReadBack::LiveAndProgram, &R::recallShownDone},
+        {CC::JobRefreshProgList, &R::listEnded, ReadBack::None, nullptr},
+        {CC::JobReadProgFromFile, &R::uploadEnded, ReadBack::LiveOfLiveUpload, &R::uploadShownDone},
+        {CC::JobWriteProgToFile, &R::downloadEnded, ReadBack::None, nullptr},
+        {CC::JobReadAllProgsFromFile, &R::uploadAllEnded, ReadBack::None, nullptr},
+        {CC::JobWriteAllProgsToFile, &R::downloadAllEnded, ReadBack::None, nullptr},
+        {CC::JobDisconnectOnExit, &R::exitEnded, ReadBack::None, nullptr},
+        {CC::JobReadBack, &R::readBackEnded, ReadBack::None, nullptr},
+    };
+    for (const Ending &e : endings) {
+        if (e.cmd == cmd)
+            return &e;
+    }
+    return nullptr;
+}
+
+// A reply that may be another request's counts as an answer only where
+// nothing can be read back to confirm it.
+void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
+{
+    const bool isJobHead = CC::isJob(o.cmd);
+    if (isJobHead && !m_jobs.isEmpty())
+        m_jobs.removeFirst();
+    if (const Ending *e = endingOf(o.cmd)) {
+        const bool answered = !o.failed && !(o.unconfirmed && e->readBack != ReadBack::None);
+        if (answered)
+            (this->*e->ended)(o, Ended::Answered);
+        else if (!readBack(o, *e))
+            (this->*e->ended)(o, Ended::NoAnswer);
+    }
+    noteAnswer(o, isJobHead);
 }
 
 // The user programs, the live settings and the lock as they are before a
@@ -770,33 +1355,6 @@ bool CRemoteDevice::restoreOffline(int unitLock, bool unitLive)
     return true;
 }
 
-// A rename the unit did not confirm gives the program back the name it had
-// before; a later rename of the same program, still on its way, then
-// replaces that name instead.
-void CRemoteDevice::applyRename(const ProtocolOutcome &o)
-{
-    const int prog = o.data[0];
-    auto sameProg = [prog](const PendingRename &r) { return r.prog == prog; };
-    auto it = std::find_if(m_renames.begin(), m_renames.end(), sameProg);
-    if (it != m_renames.end()) {
-        const PendingRename done = *it;
-        it = m_renames.erase(it);
-        if (o.failed) {
-            auto later = std::find_if(it, m_renames.end(), sameProg);
-            if (later != m_renames.end())
-                later->oldName = done.oldName;
-            else
-                m_pModel->setProgName(prog, reinterpret_cast<const char *>(done.oldName.bytes));
-        }
-    }
-    if (o.failed) {
-        // The unit may have taken the name all the same.
-        markKnown(prog, prog, false);
-        statusForProg("Set Program %1 Name Failed!", prog);
-    } else {
-        statusForProg("Set Program %1 Name Finished", prog);
-    }
-}
 
 void CRemoteDevice::markKnown(int first, int last, bool known)
 {
@@ -813,299 +1371,6 @@ void CRemoteDevice::commitPendingBlocks()
     m_pendingBlocks.clear();
 }
 
-void CRemoteDevice::applyProgBlockRead(const ProtocolOutcome &o)
-{
-    const int job = m_jobs.isEmpty() ? -1 : m_jobs.first();
-    if (!o.failed) {
-        const int prog = o.reply[0], block = o.reply[1];
-        if (prog < Limits::NumPrograms && block < Limits::BlocksPerProgram) {
-            if (job == CC::JobRefreshProgList) {
-                m_pModel->setProgBlock(prog, block, o.reply + 2);
-                // A program is the unit's once its name and its mark are in.
-                if (prog >= Limits::FirstUserProgram && prog <= Limits::LastUserProgram) {
-                    if (block == Limits::NameBlock)
-                        m_listParts[prog] |= 1;
-                    else if (block == Limits::InputBlock)
-                        m_listParts[prog] |= 2;
-                    if (m_listParts[prog] == 3)
-                        m_known[prog] = true;
-                }
-            } else {
-                // Kept aside until the job that read it has succeeded.
-                ProgramBlock b;
-                std::memcpy(b.bytes, o.reply + 2, Limits::BlockSize);
-                m_pendingBlocks.insert(prog * Limits::BlocksPerProgram + block, b);
-            }
-        }
-    }
-    if (o.failed && job == CC::JobRefreshProgList)
-        markKnown(o.data[0], o.data[0], false);
-    const int block = o.failed ? o.data[1] : o.reply[1];
-    const int d0 = o.data[0];
-    if (d0 > 0)
-        status(QStringLiteral("Read Program %1 Data %2%").arg(d0).arg(progress(block)));
-    else
-        status(QStringLiteral("Read Program Data %1%").arg(progress(block)));
-    notifyRefresh(CC::ReadProgBlock, d0, 0);
-}
-
-void CRemoteDevice::applyOutcome(const ProtocolOutcome &o)
-{
-    const int d0 = o.data[0];
-    const bool isJobHead = o.cmd >= CC::JobConnect && o.cmd <= CC::JobDisconnectOnExit;
-    if (isJobHead && !m_jobs.isEmpty())
-        m_jobs.removeFirst();
-
-    switch (o.cmd) {
-    case CC::GetState:
-        if (m_lockAsked >= 0) {
-            const int asked = m_lockAsked;
-            m_lockAsked = -1;
-            if (o.failed)
-                lockFailed(asked);
-            else
-                applyLockType(asked, o.reply[0]);
-            break;
-        }
-        if (o.failed)
-            break;
-        m_inLinkBefore = m_pModel->inLink();
-        m_inGainBBefore = m_pModel->inGain(1);
-        m_haveInputBefore = true;
-        m_pModel->setConnected(1);
-        m_pModel->setLockType(std::min<int>(o.reply[0], LockType::Everything), nullptr);
-        m_pModel->setInLink(o.reply[1] ? 1 : 0);
-        break;
-
-    case CC::Disconnect: {
-        // Answered or not, and also when the image was offline already.
-        const int unitLock = isConnected() ? lockType() : -1;
-        m_pModel->setConnected(0);
-        restoreOffline(unitLock, true);
-        notifyRefresh(CC::Disconnect, 0, 0);
-        notifyEnable(1);
-        status(QStringLiteral("Disconnected!"));
-        break;
-    }
-
-    case CC::Lock:
-        if (!o.failed) {
-            applyLockType(d0, o.reply[0]);
-        } else if (isConnected()) {
-            // The unit may have taken the request all the same: the lock
-            // type it holds decides, read back before the operation ends.
-            m_lockAsked = d0;
-            send(build(CC::GetState, {}, 4, 100, 5, true));
-        } else {
-            lockFailed(d0);
-        }
-        break;
-
-    case CC::WriteProgBlock: {
-        // The block the unit confirmed; the member's own when it failed.
-        const int pct = progress(o.failed ? o.data[1] : o.reply[1]);
-        if (d0 > 0)
-            status(QStringLiteral("Write Program %1 Data %2%").arg(d0).arg(pct));
-        else
-            status(QStringLiteral("Write Program Data %1%").arg(pct));
-        notifyRefresh(CC::WriteProgBlock, d0, 0);
-        break;
-    }
-
-    case CC::ReadProgBlock:
-        applyProgBlockRead(o);
-        break;
-
-    case CC::StoreProg:
-        if (o.failed) {
-            // The unit may have stored it all the same.
-            markKnown(d0, d0, false);
-            notifyRefresh(CC::StoreProg, d0, 0);
-            statusForProg("Store Program %1 Failed!", d0);
-        } else {
-            m_pModel->storeProg(d0, reinterpret_cast<const char *>(o.data + 1));
-            markWhole(d0, d0, true);
-            markKnown(d0, d0, true);
-            statusForProg("Store Program %1 Finished", d0);
-        }
-        endLongOperation();
-        break;
-
-    case CC::SetProgName:
-        applyRename(o);
-        break;
-
-    case CC::RecallPreset:
-        if (o.failed) {
-            status(QStringLiteral("Recall Preset Failed!"));
-        } else {
-            m_pModel->recallPreset(d0, o.data[1], o.data[2]);
-            status(QStringLiteral("Recall Preset Successful!"));
-        }
-        endLongOperation();
-        break;
-
-    case CC::DeleteProg:
-        if (o.failed) {
-            markKnown(d0, d0, false);
-            notifyRefresh(CC::DeleteProg, d0, 0);
-            statusForProg("Delete Program %1 Failed!", d0);
-        } else {
-            m_pModel->deleteProg(d0);
-            markKnown(d0, d0, true);
-            statusForProg("Delete Program %1 Finished", d0);
-        }
-        endLongOperation();
-        break;
-
-    case CC::GetLevels:
-        if (o.failed)
-            break;
-        m_pModel->setInLevel(0, o.reply[0]);
-        m_pModel->setInLevel(1, o.reply[1]);
-        for (int ch = 0; ch < Limits::NumOutputs; ++ch)
-            m_pModel->setOutLevel(ch, o.reply[2 + ch]);
-        m_pModel->requestLevels();
-        break;
-
-    case CC::CopyOutChannel:
-        if (o.failed) {
-            status(QStringLiteral("Output Channel Copy Failed!"));
-            notifyRefresh(CC::CopyOutChannel, o.data[1], 0);
-        } else {
-            status(QStringLiteral("Output Channel Copy Finished."));
-            m_pModel->copyOutChannel(d0, o.data[1]);
-        }
-        endLongOperation();
-        break;
-
-    case CC::JobConnect:
-        if (o.failed) {
-            m_pendingBlocks.clear();
-            // The image is online once the unit has given its state.
-            const int unitLock = isConnected() ? lockType() : -1;
-            // Undo what the unit's state did to the live settings.
-            if (m_haveInputBefore && m_pModel->isConnected()) {
-                m_pModel->setInLink(m_inLinkBefore);
-                if (!m_inLinkBefore)
-                    m_pModel->setInGain(1, m_inGainBBefore);
-            }
-            status(QStringLiteral("Device Connect Failed!"));
-            m_pModel->setConnected(0);
-            // Nothing of the unit's live program was taken.
-            if (!restoreOffline(unitLock, false))
-                m_pModel->setLockType(0, nullptr);
-            notifyRefresh(CC::JobConnect, 0, 0);
-        } else {
-            commitPendingBlocks();
-            status(QStringLiteral("Device Connected!"));
-            m_pModel->recallProg(0);
-            notifyRefresh(CC::JobConnect, 1, 0);
-        }
-        m_haveInputBefore = false;
-        endLongOperation();
-        break;
-
-    case CC::JobRecallProg:
-        if (o.failed) {
-            m_pendingBlocks.clear();
-            notifyRefresh(CC::JobRecallProg, d0, 0);
-            statusForProg("Recall Program %1 Failed!", d0);
-        } else {
-            commitPendingBlocks();
-            m_pModel->recallProg(0);
-            statusForProg("Recall Program %1 Finished", d0);
-        }
-        endLongOperation();
-        break;
-
-    case CC::JobRefreshProgList: {
-        // A program whose name or mark did not arrive is not known, and
-        // leaves the list incomplete.
-        bool missed = false;
-        for (int prog = Limits::FirstUserProgram; prog <= Limits::LastUserProgram; ++prog) {
-            if (m_listParts[prog] != 3) {
-                m_known[prog] = false;
-                missed = true;
-            }
-        }
-        status(o.failed || missed ? QStringLiteral("Refresh Program List Failed!")
-                                  : QStringLiteral("Refresh Program List Finished"));
-        notifyRefresh(CC::JobRefreshProgList, 0, 0);
-        endLongOperation();
-        break;
-    }
-
-    case CC::JobReadProgFromFile:
-        // The live program's Open goes on with its recall; its "Finished."
-        // comes once the recall has put the file's values in place.
-        markWhole(d0, d0, !o.failed);
-        // Failed, the image holds the file's program, the unit part of it.
-        markKnown(d0, d0, !o.failed);
-        if (o.failed) {
-            fileStatus("Read Program %1 From File Failed!", "Read Program From File Failed!", d0);
-        } else {
-            statusForProg("Read Program %1 From File Finished.", d0);
-        }
-        // The live program's transfer tells its end apart: 1 when it succeeded.
-        notifyRefresh(CC::JobReadProgFromFile, d0, !o.failed && d0 == 0 ? 1 : 0);
-        endLongOperation();
-        break;
-
-    case CC::JobWriteProgToFile:
-        if (o.failed) {
-            // Nothing read is written: the file stays as it was.
-            m_pendingBlocks.clear();
-            notifyRefresh(CC::JobWriteProgToFile, 0, 0);
-            fileStatus("Write Program %1 to File Failed!", "Write Program to File Failed!", d0);
-        } else {
-            commitPendingBlocks();
-            markWhole(d0, d0, true);
-            markKnown(d0, d0, true);
-            const bool written = m_pModel->writeProgToFile(d0);
-            if (written && d0 == 0)
-                notifyRefresh(CC::JobWriteProgToFile, 0, 1);
-            if (written)
-                fileStatus("Write Program %1 to File Finished.", "Write Program to File Finished.", d0);
-            else
-                fileStatus("Write Program %1 to File Failed!", "Write Program to File Failed!", d0);
-        }
-        endLongOperation();
-        break;
-
-    case CC::JobReadAllProgsFromFile:
-        markWhole(Limits::FirstUserProgram, Limits::LastUserProgram, !o.failed);
-        markKnown(Limits::FirstUserProgram, Limits::LastUserProgram, !o.failed);
-        status(o.failed ? QStringLiteral("Read All Programs From File Failed!")
-                        : QStringLiteral("Read All Programs From File Finished."));
-        endLongOperation();
-        break;
-
-    case CC::JobWriteAllProgsToFile:
-        if (o.failed) {
-            m_pendingBlocks.clear();
-            notifyRefresh(CC::JobWriteAllProgsToFile, 0, 0);
-            status(QStringLiteral("Write All Programs to File Failed!"));
-        } else {
-            commitPendingBlocks();
-            markWhole(Limits::FirstUserProgram, Limits::LastUserProgram, true);
-            markKnown(Limits::FirstUserProgram, Limits::LastUserProgram, true);
-            const bool written = m_pModel->writeAllProgsToFile();
-            status(written ? QStringLiteral("Write All Programs to File Finished.")
-                           : QStringLiteral("Write All Programs to File Failed!"));
-        }
-        endLongOperation();
-        break;
-
-    case CC::JobDisconnectOnExit:
-        notifyRefresh(CC::JobDisconnectOnExit, 0, 0);
-        break;
-
-    default:
-        break;
-    }
-    noteAnswer(o, isJobHead);
-}
 
 namespace {
 

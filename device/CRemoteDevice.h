@@ -180,12 +180,78 @@ private:
     void statusForProg(const char *text, int prog);
     void fileStatus(const char *userText, const char *liveText, int prog);
 
-    void applyProgBlockRead(const ProtocolOutcome &o);
-    void applyRename(const ProtocolOutcome &o);
+    // How a job ended, as far as the unit has shown.
+    enum class Ended {
+        Answered,     // the unit answered this request
+        ShownDone,    // no answer to go by; what was read back shows it done
+        ShownNotDone, // no answer to go by; what was read back shows it not done
+        NoAnswer      // no answer, and nothing read back
+    };
+    // What is read back of a job whose answer is missing or in doubt.
+    enum class ReadBack {
+        None,
+        State,           // the unit's state (its lock type)
+        NameAndMark,     // the program's name and in-use mark
+        Live,            // the live program
+        LiveAndProgram,  // the live program and the program recalled
+        LiveOfLiveUpload // the live program, after an upload of it
+    };
+    using EndFn = void (CRemoteDevice::*)(const ProtocolOutcome &o, Ended how);
+    using ShownDoneFn = bool (CRemoteDevice::*)(const ProtocolOutcome &o) const;
+    struct Ending
+    {
+        quint8 cmd;
+        EndFn ended;
+        ReadBack readBack;
+        // Whether what was read back shows the job done; null: it does
+        // whenever it all arrived.
+        ShownDoneFn shownDone;
+    };
+    static const Ending *endingOf(int cmd);
+    bool readBack(const ProtocolOutcome &o, const Ending &ending);
+    int frontJob() const;
+
+    void stateEnded(const ProtocolOutcome &o, Ended how);
+    void connectEnded(const ProtocolOutcome &o, Ended how);
+    void disconnectEnded(const ProtocolOutcome &o, Ended how);
+    void lockEnded(const ProtocolOutcome &o, Ended how);
+    void renameEnded(const ProtocolOutcome &o, Ended how);
+    void storeEnded(const ProtocolOutcome &o, Ended how);
+    void recallEnded(const ProtocolOutcome &o, Ended how);
+    void deleteEnded(const ProtocolOutcome &o, Ended how);
+    void blockReadEnded(const ProtocolOutcome &o, Ended how);
+    void listEnded(const ProtocolOutcome &o, Ended how);
+    void presetEnded(const ProtocolOutcome &o, Ended how);
+    void blockWrittenEnded(const ProtocolOutcome &o, Ended how);
+    void uploadEnded(const ProtocolOutcome &o, Ended how);
+    void downloadEnded(const ProtocolOutcome &o, Ended how);
+    void uploadAllEnded(const ProtocolOutcome &o, Ended how);
+    void downloadAllEnded(const ProtocolOutcome &o, Ended how);
+    void copyEnded(const ProtocolOutcome &o, Ended how);
+    void levelsEnded(const ProtocolOutcome &o, Ended how);
+    void exitEnded(const ProtocolOutcome &o, Ended how);
+    void readBackEnded(const ProtocolOutcome &o, Ended how);
+
+    bool renameShownDone(const ProtocolOutcome &o) const;
+    bool storeShownDone(const ProtocolOutcome &o) const;
+    bool recallShownDone(const ProtocolOutcome &o) const;
+    bool deleteShownDone(const ProtocolOutcome &o) const;
+    bool presetShownDone(const ProtocolOutcome &o) const;
+    bool uploadShownDone(const ProtocolOutcome &o) const;
+    bool copyShownDone(const ProtocolOutcome &o) const;
+
+    // Blocks read back (all zero when one did not arrive).
+    const ProgramBlock *readBlock(int prog, int block) const;
+    bool readNameIs(int prog, const unsigned char *name) const;
+    bool readInUse(int prog) const;
+    void takeNameAndMark(int prog);
+    void takeLive();
+    std::unique_ptr<CLocalDevice> liveReadBack() const;
+    static QList<int> copiedSettings(IDEVICE &d, int ch);
+    static QList<int> liveSettings(IDEVICE &d);
+
     void commitPendingBlocks();
     void markKnown(int first, int last, bool known);
-    void applyLockType(int requested, int reported);
-    void lockFailed(int requested);
     void holdOffline();
     void markWhole(int first, int last, bool whole);
     bool restoreOffline(int unitLock, bool unitLive);
@@ -210,9 +276,16 @@ private:
     // the two blocks it has brought of each (1 name, 2 mark).
     bool m_known[Limits::LastUserProgram + 1] {};
     int m_listParts[Limits::LastUserProgram + 1] {};
-    // The type a lock or unlock asked for, while the unit's lock type is
-    // read back because the request went unanswered; -1 otherwise.
-    int m_lockAsked = -1;
+    // Jobs whose answer is missing or in doubt, oldest first, while what
+    // they touched is read back; and the lock type read back, -1 when it
+    // did not arrive.
+    struct PendingReadBack
+    {
+        ProtocolOutcome job;
+        const Ending *ending;
+    };
+    QList<PendingReadBack> m_readBacks;
+    int m_lockRead = -1;
     int m_inLinkBefore = 0;
     int m_inGainBBefore = 0;
     // The user programs as the offline session left them, held from a

@@ -3,8 +3,9 @@
 #include <QtGlobal>
 
 // One number space for the wire command byte and the first argument of
-// every change notification. 1..41 travel on the wire, 45..52 are job
-// numbers (never transmitted), 0 and 42..44 are notifications only.
+// every change notification. 1..41 travel on the wire, 45..53 are job
+// numbers (never transmitted), 0 and 42..44 are notifications only. The
+// read-back job (53) is the device's own and is never notified.
 namespace CommandCode {
 enum Code : quint8 {
     RefreshAll = 0,
@@ -56,6 +57,9 @@ enum Code : quint8 {
     JobWriteProgToFile = 49,
     JobReadAllProgsFromFile = 50,
     JobWriteAllProgsToFile = 51,
-    JobDisconnectOnExit = 52
+    JobDisconnectOnExit = 52,
+    JobReadBack = 53
 };
+
+constexpr bool isJob(int cmd) { return cmd >= JobConnect && cmd <= JobReadBack; }
 } // namespace CommandCode

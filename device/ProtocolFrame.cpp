@@ -178,11 +178,16 @@ bool readReply(ISerialPort *port, ProtocolMessage *msg)
     return !msg->failed;
 }
 
-bool replyMatchesRequest(const ProtocolMessage *msg)
+bool replyNamesRequest(const ProtocolMessage *msg)
 {
     const bool namesBlock =
         msg->cmd == CommandCode::ReadProgBlock || msg->cmd == CommandCode::WriteProgBlock;
-    if (namesBlock && msg->len >= 2 && msg->replyLen >= 2)
+    return namesBlock && msg->len >= 2 && msg->replyLen >= 2;
+}
+
+bool replyMatchesRequest(const ProtocolMessage *msg)
+{
+    if (replyNamesRequest(msg))
         return msg->reply[0] == msg->data[0] && msg->reply[1] == msg->data[1];
     return true;
 }

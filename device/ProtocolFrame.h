@@ -38,6 +38,11 @@ bool readReply(ISerialPort *port, ProtocolMessage *msg);
 // one (the attempt fails and is made again).
 bool replyMatchesRequest(const ProtocolMessage *msg);
 
+// True when the reply to msg names the request it answers (a program
+// block read or write); every other reply could be any request's of the
+// same command.
+bool replyNamesRequest(const ProtocolMessage *msg);
+
 // Scale applied to every wait of readReply: 1 in the program; tests lower it
 // so that long jobs run quickly.
 void setWaitScale(double scale);

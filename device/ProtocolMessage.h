@@ -24,6 +24,11 @@ struct ProtocolMessage
     bool failed;
     bool releaseWhenDone;
     bool restartOnFail;
+    // Set by the protocol on a reply that names nothing of its request,
+    // when an earlier request of the same command went unanswered: the
+    // reply may be that one's late answer. On a job head: one of its
+    // members' replies was.
+    bool unconfirmed;
     ProtocolMessage *next;
 };
 

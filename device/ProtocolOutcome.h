@@ -17,6 +17,7 @@ struct ProtocolOutcome
     quint8 replyLen = 0;
     quint8 reply[ProtocolMessage::MaxReply] = {};
     bool failed = false;
+    bool unconfirmed = false;
 
     static ProtocolOutcome from(const ProtocolMessage &msg)
     {
@@ -29,6 +30,7 @@ struct ProtocolOutcome
         o.replyLen = msg.replyLen;
         std::memcpy(o.reply, msg.reply, sizeof o.reply);
         o.failed = msg.failed;
+        o.unconfirmed = msg.unconfirmed;
         return o;
     }
 };

@@ -41,6 +41,8 @@ constexpr int ProgramSize = BlocksPerProgram * BlockSize;   // 416
 // input gains, link flags and in-use mark.
 constexpr int NameBlock = 24;
 constexpr int InputBlock = 25;
+// The in-use mark's byte in the input block.
+constexpr int InUseByte = 4;
 constexpr int NameLength = 16;
 constexpr int PasswordLength = 4;
 constexpr int DeviceTextLength = 20;

@@ -3,6 +3,7 @@
 #include "IPROTOCOL.h"
 
 #include <QDir>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -328,13 +329,26 @@ void TestRemoteDevice::onlineMessages()
     op(rig.dev);
     QVERIFY(rig.settle());
     QCOMPARE(rig.requestsSeen(cmd, tries), tries);
-    // An unanswered lock is followed by a read-back of the unit's state.
+    // An unanswered command that changes what the unit holds is followed
+    // by a read-back of what it touched: the unit's state after a lock, a
+    // program block otherwise. The silent unit answers none of it, so the
+    // read-back ends at its first member.
+    const QMap<int, int> readBackOf {{CC::Lock, CC::GetState},
+                                     {CC::StoreProg, CC::ReadProgBlock},
+                                     {CC::SetProgName, CC::ReadProgBlock},
+                                     {CC::DeleteProg, CC::ReadProgBlock},
+                                     {CC::RecallPreset, CC::ReadProgBlock},
+                                     {CC::CopyOutChannel, CC::ReadProgBlock}};
     const QList<ProtocolMessage> reported = rig.log.all();
-    QCOMPARE(reported.size(), cmd == CC::Lock ? 2 : 1);
+    QCOMPARE(reported.size(), readBackOf.contains(cmd) ? 3 : 1);
     QCOMPARE(int(reported.first().cmd), cmd);
     QVERIFY(reported.first().failed);
-    if (cmd == CC::Lock)
-        QCOMPARE(int(reported.last().cmd), int(CC::GetState));
+    if (readBackOf.contains(cmd)) {
+        QCOMPARE(int(reported.at(1).cmd), readBackOf.value(cmd));
+        QVERIFY(reported.at(1).failed);
+        QCOMPARE(int(reported.at(2).cmd), int(CC::JobReadBack));
+        QVERIFY(reported.at(2).failed);
+    }
 }
 
 void TestRemoteDevice::jobChainWaits_data()
@@ -610,7 +624,9 @@ void TestRemoteDevice::renameShowsProgress_data()
     QTest::newRow("program 3") << 3 << true << three;
     QTest::newRow("program 3, no answer")
         << 3 << false
-        << QStringList{"Set Program 3 Name. Please wait......", "Set Program 3 Name Failed!"};
+        << QStringList{"Set Program 3 Name. Please wait......",
+                       "Read Program 3 Data 96%",   // the name read back, unanswered too
+                       "Set Program 3 Name Failed!"};
     QTest::newRow("program 16")
         << 16 << true
         << QStringList{"Set Program 16 Name. Please wait......", "Set Program 16 Name Finished"};

@@ -80,6 +80,7 @@ public:
         bool failed;
         QByteArray data;
         QByteArray reply;
+        bool unconfirmed;
     };
 
     void onProtocolEvent(ProtocolMessage *m) override
@@ -88,7 +89,8 @@ public:
             std::lock_guard<std::mutex> lock(mutex);
             reports.append({m, m->cmd, m->failed, QByteArray(reinterpret_cast<const char *>(m->data), m->len),
                             m->failed ? QByteArray()
-                                      : QByteArray(reinterpret_cast<const char *>(m->reply), m->replyLen)});
+                                      : QByteArray(reinterpret_cast<const char *>(m->reply), m->replyLen),
+                            m->unconfirmed});
         }
         if (hook)
             hook(m);
@@ -166,6 +168,8 @@ private slots:
     void answeredAtAttempt_data();
     void answeredAtAttempt();
     void noAnswerUsesEveryAttempt();
+    void replyAfterAnUnansweredRequest_data();
+    void replyAfterAnUnansweredRequest();
     void staleReplyDrainedBeforeSending_data();
     void staleReplyDrainedBeforeSending();
     void closedPortFailsAtOnce_data();
@@ -610,6 +614,61 @@ void TestProtocol::answeredAtAttempt()
         QCOMPARE(r.reply, bytes({3, 1, 0, 0}));
     QTRY_VERIFY_WITH_TIMEOUT(m_protocol->isFinished(), Timeout);
     QCOMPARE(m_rec->count(), 1);
+}
+
+// A reply that names nothing of its request may be the late answer to an
+// earlier request of the same command once one went unanswered: it is
+// marked so, and a job head with such a member as well.
+void TestProtocol::replyAfterAnUnansweredRequest_data()
+{
+    QTest::addColumn<int>("firstCmd");
+    QTest::addColumn<int>("dropped");    // tries of the first left unanswered, of 2
+    QTest::addColumn<int>("secondCmd");
+    QTest::addColumn<bool>("inJob");     // the second as a job's member
+    QTest::addColumn<bool>("unconfirmed");
+    const int store = CommandCode::StoreProg, del = CommandCode::DeleteProg,
+              read = CommandCode::ReadProgBlock;
+    QTest::newRow("every answer came") << store << 0 << store << false << false;
+    QTest::newRow("the same command after one given up") << store << 2 << store << false << true;
+    QTest::newRow("the same command after one answered on its second try")
+        << store << 1 << store << false << true;
+    QTest::newRow("another command after one given up") << store << 2 << del << false << false;
+    QTest::newRow("a block read after one given up") << read << 2 << read << false << false;
+    QTest::newRow("a job's member after one given up") << store << 2 << store << true << true;
+}
+
+void TestProtocol::replyAfterAnUnansweredRequest()
+{
+    QFETCH(int, firstCmd);
+    QFETCH(int, dropped);
+    QFETCH(int, secondCmd);
+    QFETCH(bool, inJob);
+    QFETCH(bool, unconfirmed);
+    ProtocolFrame::setWaitScale(0.1);
+    startProtocol();
+    auto request = [](int cmd, int n) {
+        if (cmd == CommandCode::ReadProgBlock)
+            return makeMessage(quint8(cmd), bytes({0, n}), 18, 100, 2);
+        return makeMessage(quint8(cmd), bytes({n}) + QByteArray(16, ' '), 0, 100, 2);
+    };
+    if (dropped)
+        m_emu->injectFault(Fault::Drop, dropped);
+    m_protocol->sendMessage(request(firstCmd, 1));
+    ProtocolMessage *second = request(secondCmd, 2);
+    m_protocol->sendMessage(inJob ? makeJob(CommandCode::JobRecallProg, 1, true, {second}) : second);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), inJob ? 3 : 2, Timeout);
+    QVERIFY(m_protocol->wait(Timeout));
+
+    const QList<Recorder::Report> reports = m_rec->all();
+    // The first is its own answer, or none.
+    QCOMPARE(reports.at(0).failed, dropped == 2);
+    QVERIFY(!reports.at(0).unconfirmed);
+    QVERIFY(!reports.at(1).failed);
+    QCOMPARE(reports.at(1).unconfirmed, unconfirmed);
+    if (inJob) {
+        QCOMPARE(int(reports.at(2).cmd), int(CommandCode::JobRecallProg));
+        QCOMPARE(reports.at(2).unconfirmed, unconfirmed);
+    }
 }
 
 void TestProtocol::noAnswerUsesEveryAttempt()

@@ -1,4 +1,5 @@
 #include "RemoteRig.h"
+#include "ScopedWaitScale.h"
 #include "TestFiles.h"
 
 #include <QSet>
@@ -188,10 +189,56 @@ ProgramRecord packedLive(const std::function<void(CLocalDevice &)> &change = {})
 
 using Edit = std::function<void(CRemoteDevice &)>;
 
+// A fault of the unit for the next `count` requests of `cmd` whose data
+// start with `prefix`.
+struct UnitFault
+{
+    Fault fault;
+    int count;
+    int cmd;
+    QByteArray prefix;
+};
+using UnitFaults = QList<UnitFault>;
+
+void inject(CUnitEmulator &emu, const UnitFaults &faults)
+{
+    for (const UnitFault &f : faults)
+        emu.injectFault(f.fault, f.count, CUnitEmulator::commandWithData(quint8(f.cmd), f.prefix));
+}
+
+// The unit's live program as the live settings of an image.
+QList<int> unitLiveSettings(const CUnitEmulator &emu,
+                            const std::function<void(CLocalDevice &)> &change = {})
+{
+    CLocalDevice image;
+    const ProgramRecord r = emu.program(0);
+    for (int b = 0; b < Limits::BlocksPerProgram; ++b)
+        image.setProgBlock(0, b, r.blocks[b].bytes);
+    image.recallProg(0);
+    if (change)
+        change(image);
+    return liveSettings(image);
+}
+
+// How the window ends after a job whose answer was missing: as it was
+// before the job, or showing what the unit holds.
+enum class Shown { AsItWas, Unit };
+
+QList<Call> callsOf(const QList<Call> &calls, QSet<int> cmds)
+{
+    QList<Call> out;
+    for (const Call &c : calls)
+        if (cmds.contains(std::get<0>(c)))
+            out << c;
+    return out;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
 Q_DECLARE_METATYPE(Damage)
+Q_DECLARE_METATYPE(UnitFaults)
+Q_DECLARE_METATYPE(Shown)
 
 class TestRemoteJobs : public QObject
 {
@@ -204,6 +251,8 @@ private slots:
     void programList();
     void uploadOne_data();
     void uploadOne();
+    void uploadLive_data();
+    void uploadLive();
     void uploadAll_data();
     void uploadAll();
     void uploadDamagedFile_data();
@@ -218,6 +267,8 @@ private slots:
     void rename();
     void remove_data();
     void remove();
+    void lateAnswerConfirmsNothing_data();
+    void lateAnswerConfirmsNothing();
     void preset_data();
     void preset();
     void copy_data();
@@ -238,44 +289,68 @@ private slots:
 
 void TestRemoteJobs::recall_data()
 {
-    QTest::addColumn<bool>("fail");
-    QTest::newRow("succeeds") << false;
-    QTest::newRow("fails") << true;
+    QTest::addColumn<UnitFaults>("faults");
+    QTest::addColumn<bool>("recalled");   // the unit holds program 5 live
+    QTest::addColumn<Shown>("shown");
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<int>("recalls");     // RecallProg requests the unit saw
+    const QByteArray five = bytesOf({5}), block12 = bytesOf({0, 12});
+    QTest::newRow("succeeds") << UnitFaults{} << true << Shown::Unit << true << 1;
+    QTest::newRow("the recall's answer lost")
+        << UnitFaults{{Fault::Drop, Forever, CC::RecallProg, five}} << true << Shown::Unit << true << 4;
+    QTest::newRow("the recall's request lost")
+        << UnitFaults{{Fault::Lost, Forever, CC::RecallProg, five}} << false << Shown::Unit << false
+        << 4;
+    // Five tries in each of the job's two runs; the read-back gets it.
+    QTest::newRow("block 12's answer lost on every try of the job")
+        << UnitFaults{{Fault::Drop, 10, CC::ReadProgBlock, block12}} << true << Shown::Unit << true
+        << 2;
+    QTest::newRow("block 12's answer never comes")
+        << UnitFaults{{Fault::Drop, Forever, CC::ReadProgBlock, block12}} << true << Shown::AsItWas
+        << false << 2;
 }
 
+// The window ends showing what the unit holds, and the text says whether
+// the unit recalled; only when nothing can be read back does it stay.
 void TestRemoteJobs::recall()
 {
-    QFETCH(bool, fail);
+    QFETCH(UnitFaults, faults);
+    QFETCH(bool, recalled);
+    QFETCH(Shown, shown);
+    QFETCH(bool, finished);
+    QFETCH(int, recalls);
     RemoteRig rig;
     QVERIFY(rig.connectUnit());
+    const ScopedWaitScale quick(0.05);
     rig.emu.setProgram(5, patterned(5));
-    const QByteArray before = imageRecord(rig.dev, 0);
-    const int gainBefore = rig.dev.outGain(0);
-    if (fail)
-        rig.emu.injectFault(Fault::Drop, Forever,
-                            CUnitEmulator::commandWithData(CC::ReadProgBlock, bytesOf({0, 12})));
+    const QByteArray unitBefore = recordBytes(rig.emu.program(0));
+    // An edit the unit never got: it stays in view until the unit's values replace it.
+    rig.dev.model()->setOutGain(0, 33);
+    const QByteArray imageBefore = imageRecord(rig.dev, 0);
+    const QList<int> windowBefore = liveSettings(rig.dev);
+    inject(rig.emu, faults);
 
     rig.dev.recallProg(5);
     QCOMPARE(rig.status.texts.first(), QString("Recall Program 5.Please wait......"));
     QVERIFY(rig.settle());
     QCOMPARE(rig.emu.requests().first().data, bytesOf({5}));
     QCOMPARE(int(rig.emu.requests().first().cmd), int(CC::RecallProg));
+    QCOMPARE(rig.requestsSeen(CC::RecallProg, recalls), recalls);
     QVERIFY(endedLongOperation(rig));
-    if (fail) {
-        QVERIFY(rig.seen(46, 5, 0));
-        QVERIFY(!rig.seen(46, 0, 1));
-        QCOMPARE(rig.status.texts.last(), QString("Recall Program 5 Failed!"));
-        QCOMPARE(imageRecord(rig.dev, 0), before);
-        QCOMPARE(rig.dev.outGain(0), gainBefore);
-        // Two runs allowed, the chain restarts after the failed member.
-        QCOMPARE(rig.emu.requestCount(CC::RecallProg), 2);
-    } else {
+
+    QCOMPARE(recordBytes(rig.emu.program(0)), recalled ? recordBytes(patterned(5)) : unitBefore);
+    if (shown == Shown::Unit) {
+        QCOMPARE(imageRecord(rig.dev, 0), recordBytes(rig.emu.program(0)));
+        QCOMPARE(liveSettings(rig.dev), unitLiveSettings(rig.emu));
         QVERIFY(rig.seen(46, 0, 1));
-        QCOMPARE(rig.status.texts.last(), QString("Recall Program 5 Finished"));
-        QCOMPARE(imageRecord(rig.dev, 0), recordBytes(patterned(5)));
-        QCOMPARE(rig.dev.outGain(0), int(patterned(5).blocks[2].bytes[0]));
-        QCOMPARE(rig.emu.requestCount(CC::ReadProgBlock), 26);
+    } else {
+        QCOMPARE(imageRecord(rig.dev, 0), imageBefore);
+        QCOMPARE(liveSettings(rig.dev), windowBefore);
+        QVERIFY(!rig.seen(46, 0, 1));
     }
+    QCOMPARE(rig.status.texts.last(),
+             finished ? QString("Recall Program 5 Finished") : QString("Recall Program 5 Failed!"));
+    QCOMPARE(rig.seen(46, 5, 0), !finished);
 }
 
 // The list job passes over a member that fails and finishes anyway.
@@ -382,6 +457,64 @@ void TestRemoteJobs::uploadOne()
         QCOMPARE(rig.status.texts.last(), QString("Read Program 4 From File Finished."));
         QCOMPARE(recordBytes(rig.emu.program(4)), recordBytes(patterned(9)));
     }
+}
+
+void TestRemoteJobs::uploadLive_data()
+{
+    QTest::addColumn<UnitFaults>("faults");
+    QTest::addColumn<int>("held");   // blocks of the file the unit ends with
+    QTest::addColumn<Shown>("shown");
+    const QByteArray block12 = bytesOf({0, 12});
+    QTest::newRow("succeeds") << UnitFaults{} << 26 << Shown::AsItWas;
+    QTest::newRow("block 12's answer lost every time")
+        << UnitFaults{{Fault::Drop, Forever, CC::WriteProgBlock, block12}} << 13 << Shown::Unit;
+    QTest::newRow("block 12's request lost every time")
+        << UnitFaults{{Fault::Lost, Forever, CC::WriteProgBlock, block12}} << 12 << Shown::Unit;
+    // Every block is in: the upload is done, the recall that follows shows it.
+    QTest::newRow("the last block's answer lost every time")
+        << UnitFaults{{Fault::Drop, Forever, CC::WriteProgBlock, bytesOf({0, 25})}} << 26
+        << Shown::AsItWas;
+    QTest::newRow("block 12's answer lost, and the read-back's too")
+        << UnitFaults{{Fault::Drop, Forever, CC::WriteProgBlock, block12},
+                      {Fault::Drop, Forever, CC::ReadProgBlock, bytesOf({0, 5})}}
+        << 13 << Shown::AsItWas;
+}
+
+// File > Open while connected uploads the file as the live program. One
+// that stopped part way ends showing what the unit holds.
+void TestRemoteJobs::uploadLive()
+{
+    QFETCH(UnitFaults, faults);
+    QFETCH(int, held);
+    QFETCH(Shown, shown);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("live.pro");
+    const ProgramRecord file = patterned(7);
+    QVERIFY(writeFile(path, recordBytes(file)));
+
+    RemoteRig rig;
+    rig.emu.setProgram(0, packedLive());
+    rig.emu.setKeepLive(true);
+    QVERIFY(rig.connectUnit());
+    const ProgramRecord unitBefore = rig.emu.program(0);
+    const QList<int> windowBefore = liveSettings(rig.dev);
+    inject(rig.emu, faults);
+    QVERIFY(rig.dev.openProgFile(wide(path).c_str(), 0));
+    QVERIFY(rig.dev.readProgFromFile(0));
+    QVERIFY(rig.settle());
+    rig.dev.closeProgFile();
+    QVERIFY(endedLongOperation(rig));
+
+    ProgramRecord expected = unitBefore;
+    for (int b = 0; b < held; ++b)
+        expected.blocks[b] = file.blocks[b];
+    QVERIFY2(recordBytes(rig.emu.program(0)) == recordBytes(expected),
+             qPrintable(firstDifference(recordBytes(rig.emu.program(0)), recordBytes(expected))));
+    QCOMPARE(liveSettings(rig.dev), shown == Shown::Unit ? unitLiveSettings(rig.emu) : windowBefore);
+    const bool done = held == Limits::BlocksPerProgram;
+    QCOMPARE(rig.obs.calls.last(), Call(48, 0, done ? 1 : 0));
+    if (!done)
+        QCOMPARE(rig.status.texts.last(), QString("Read Program From File Failed!"));
 }
 
 void TestRemoteJobs::uploadAll_data()
@@ -690,20 +823,43 @@ void TestRemoteJobs::downloadAll()
 
 void TestRemoteJobs::store_data()
 {
-    QTest::addColumn<bool>("fail");
-    QTest::newRow("succeeds") << false;
-    QTest::newRow("fails") << true;
+    QTest::addColumn<UnitFaults>("faults");
+    QTest::addColumn<bool>("silent");     // the unit answers nothing at all
+    QTest::addColumn<bool>("unitStored");  // the unit stored the program
+    QTest::addColumn<bool>("stored");      // the window and the text say so
+    QTest::addColumn<bool>("known");       // the row is the unit's
+    const QByteArray three = bytesOf({3});
+    QTest::newRow("succeeds") << UnitFaults{} << false << true << true << true;
+    QTest::newRow("the answer lost")
+        << UnitFaults{{Fault::Drop, Forever, CC::StoreProg, three}} << false << true << true << true;
+    QTest::newRow("the request lost")
+        << UnitFaults{{Fault::Lost, Forever, CC::StoreProg, three}} << false << false << false
+        << true;
+    // The unit takes the store, but neither it nor the read-back is answered.
+    QTest::newRow("the unit silent") << UnitFaults{} << true << true << false << false;
 }
 
+// A store whose answer did not come is decided by the name and mark the
+// unit holds, read back; only a silent unit leaves the row not known.
 void TestRemoteJobs::store()
 {
-    QFETCH(bool, fail);
+    QFETCH(UnitFaults, faults);
+    QFETCH(bool, silent);
+    QFETCH(bool, unitStored);
+    QFETCH(bool, stored);
+    QFETCH(bool, known);
     RemoteRig rig;
+    rig.emu.setProgram(3, [] {
+        ProgramRecord r = patterned(3);
+        r.blocks[Limits::InputBlock].bytes[Limits::InUseByte] = 0;
+        return r;
+    }());
     QVERIFY(rig.connectUnit());
     rig.dev.setOutGain(1, 17);
     QVERIFY(rig.settle());
     rig.clearLogs();
-    if (fail)
+    inject(rig.emu, faults);
+    if (silent)
         rig.emu.setAnswering(false);
 
     rig.dev.storeProg(3, "Evening show    ");
@@ -711,17 +867,22 @@ void TestRemoteJobs::store()
     QVERIFY(!rig.dev.isProgUsed(3));   // the image waits for the unit
     QVERIFY(rig.settle());
     QVERIFY(endedLongOperation(rig));
-    if (fail) {
-        QCOMPARE(rig.obs.calls, QList<Call>{Call(28, 3, 0)});
-        QCOMPARE(rig.status.texts.last(), QString("Store Program 3 Failed!"));
-        QVERIFY(!rig.dev.isProgUsed(3));
-    } else {
-        QCOMPARE(rig.obs.calls, (QList<Call>{Call(30, 3, 0), Call(28, 3, 0)}));
+
+    const ProgramRecord unit = rig.emu.program(3);
+    QCOMPARE(unit.blocks[Limits::InputBlock].bytes[Limits::InUseByte] == CLocalDevice::InUseMark,
+             unitStored);
+    QCOMPARE(name(unit), unitStored ? QByteArray("Evening show    ") : name(patterned(3)));
+    QCOMPARE(rig.dev.isProgUsed(3), stored);
+    QCOMPARE(rig.dev.isProgKnown(3), known);
+    char shown[16];
+    rig.dev.progName(3, shown);
+    QCOMPARE(QByteArray(shown, 16), stored ? QByteArray("Evening show    ") : QByteArray(16, ' '));
+    if (stored) {
+        QCOMPARE(callsOf(rig.obs.calls, {28, 30}), (QList<Call>{Call(30, 3, 0), Call(28, 3, 0)}));
         QCOMPARE(rig.status.texts.last(), QString("Store Program 3 Finished"));
-        QVERIFY(rig.dev.isProgUsed(3));
-        char name[16];
-        rig.dev.progName(3, name);
-        QCOMPARE(QByteArray(name, 16), QByteArray("Evening show    "));
+    } else {
+        QCOMPARE(callsOf(rig.obs.calls, {28, 30}), QList<Call>{Call(28, 3, 0)});
+        QCOMPARE(rig.status.texts.last(), QString("Store Program 3 Failed!"));
     }
 }
 
@@ -729,25 +890,42 @@ void TestRemoteJobs::rename_data()
 {
     // Renames of program 3 sent one after another, before any answer.
     QTest::addColumn<QStringList>("names");
-    QTest::addColumn<QStringList>("lost");   // their replies lost on both tries
-    QTest::addColumn<QString>("kept");       // the name the image ends with
-    const QString original = QString::fromLatin1(name(patterned(3)));
-    QTest::newRow("answered") << QStringList{"First"} << QStringList{} << "First";
-    QTest::newRow("lost") << QStringList{"First"} << QStringList{"First"} << original;
-    QTest::newRow("two, the first lost") << QStringList{"First", "Second"} << QStringList{"First"}
-                                         << "Second";
-    QTest::newRow("two, the second lost") << QStringList{"First", "Second"} << QStringList{"Second"}
-                                          << "First";
-    QTest::newRow("two, both lost") << QStringList{"First", "Second"}
-                                    << QStringList{"First", "Second"} << original;
+    QTest::addColumn<QStringList>("answerLost");    // taken, but never answered
+    QTest::addColumn<QStringList>("requestLost");   // never reach the unit
+    QTest::addColumn<bool>("silent");               // the unit answers nothing at all
+    QTest::addColumn<QStringList>("ends");          // each rename's end text
+    QTest::addColumn<QString>("kept");              // the name the image and the unit end with
+    const QString original = QString::fromLatin1(name(patterned(3))).trimmed();
+    const QStringList one{"First"}, two{"First", "Second"}, none;
+    const QString ok = "Finished", failed = "Failed!";
+    QTest::newRow("answered") << one << none << none << false << QStringList{ok} << "First";
+    QTest::newRow("the answer lost") << one << one << none << false << QStringList{ok} << "First";
+    QTest::newRow("the request lost")
+        << one << none << one << false << QStringList{failed} << original;
+    QTest::newRow("two, the first's request lost")
+        << two << none << QStringList{"First"} << false << QStringList{failed, ok} << "Second";
+    QTest::newRow("two, the second's request lost")
+        << two << none << QStringList{"Second"} << false << QStringList{ok, failed} << "First";
+    QTest::newRow("two, both requests lost")
+        << two << none << two << false << QStringList{failed, failed} << original;
+    QTest::newRow("two, the first's answer lost, the second's request")
+        << two << QStringList{"First"} << QStringList{"Second"} << false
+        << QStringList{ok, failed} << "First";
+    // Nothing can be read back: the name the program had comes back.
+    QTest::newRow("the unit silent") << one << none << none << true << QStringList{failed} << original;
 }
 
-// A rename the unit did not confirm says so and gives the program back the
-// name it had before; the list then counts as not read.
+// A rename whose answer did not come is decided by the name the unit
+// holds, read back: the image ends with the unit's name. Only when the
+// unit answers nothing at all does the old name come back, and the list
+// then counts as not read.
 void TestRemoteJobs::rename()
 {
     QFETCH(QStringList, names);
-    QFETCH(QStringList, lost);
+    QFETCH(QStringList, answerLost);
+    QFETCH(QStringList, requestLost);
+    QFETCH(bool, silent);
+    QFETCH(QStringList, ends);
     QFETCH(QString, kept);
     RemoteRig rig;
     rig.emu.setProgram(3, patterned(3));
@@ -757,9 +935,15 @@ void TestRemoteJobs::rename()
     QVERIFY(rig.dev.isProgListRead());
     rig.clearLogs();
     auto name16 = [](const QString &n) { return n.toLatin1().leftJustified(16, ' '); };
-    for (const QString &n : lost)
-        rig.emu.injectFault(Fault::Drop, Forever,
-                            CUnitEmulator::commandWithData(CC::SetProgName, char(3) + n.toLatin1()));
+    auto matching = [&](const QString &n) {
+        return CUnitEmulator::commandWithData(CC::SetProgName, char(3) + name16(n));
+    };
+    for (const QString &n : answerLost)
+        rig.emu.injectFault(Fault::Drop, Forever, matching(n));
+    for (const QString &n : requestLost)
+        rig.emu.injectFault(Fault::Lost, Forever, matching(n));
+    if (silent)
+        rig.emu.setAnswering(false);
 
     QStringList texts;
     for (const QString &n : names) {
@@ -767,102 +951,257 @@ void TestRemoteJobs::rename()
         texts << "Set Program 3 Name. Please wait......";
     }
     QVERIFY(rig.settle());
-    for (const QString &n : names)
-        texts << (lost.contains(n) ? "Set Program 3 Name Failed!" : "Set Program 3 Name Finished");
-    QCOMPARE(rig.status.texts, texts);
-    QCOMPARE(rig.requestsSeen(CC::SetProgName, names.size() + lost.size()),
-             int(names.size() + lost.size()));
+    for (const QString &end : ends)
+        texts << "Set Program 3 Name " + end;
+    QCOMPARE(rig.status.texts.filter(QRegularExpression("^Set Program")), texts);
+    const int unanswered = answerLost.size() + requestLost.size() + (silent ? names.size() : 0);
+    QCOMPARE(rig.requestsSeen(CC::SetProgName, names.size() + unanswered),
+             int(names.size() + unanswered));
     char got[16];
     rig.dev.progName(3, got);
     QCOMPARE(QByteArray(got, 16), name16(kept));
-    QCOMPARE(rig.dev.isProgListRead(), lost.isEmpty());
+    if (!silent)
+        QCOMPARE(name(rig.emu.program(3)), name16(kept));
+    QCOMPARE(rig.dev.isProgListRead(), !silent);
     QVERIFY(rig.obs.enables.isEmpty());   // a rename never blocks input
 }
 
 void TestRemoteJobs::remove_data()
 {
-    QTest::addColumn<bool>("fail");
-    QTest::newRow("succeeds") << false;
-    QTest::newRow("fails") << true;
+    QTest::addColumn<UnitFaults>("faults");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("unitDeleted");   // the unit deleted the program
+    QTest::addColumn<bool>("deleted");       // the window and the text say so
+    QTest::addColumn<bool>("known");
+    const QByteArray two = bytesOf({2});
+    QTest::newRow("succeeds") << UnitFaults{} << false << true << true << true;
+    QTest::newRow("the answer lost")
+        << UnitFaults{{Fault::Drop, Forever, CC::DeleteProg, two}} << false << true << true << true;
+    QTest::newRow("the request lost")
+        << UnitFaults{{Fault::Lost, Forever, CC::DeleteProg, two}} << false << false << false
+        << true;
+    QTest::newRow("the unit silent") << UnitFaults{} << true << true << false << false;
 }
 
 void TestRemoteJobs::remove()
 {
-    QFETCH(bool, fail);
+    QFETCH(UnitFaults, faults);
+    QFETCH(bool, silent);
+    QFETCH(bool, unitDeleted);
+    QFETCH(bool, deleted);
+    QFETCH(bool, known);
     RemoteRig rig;
+    rig.emu.setProgram(2, patterned(2));
     rig.dev.storeProg(2, "To be deleted   ");
     QVERIFY(rig.connectUnit());
-    if (fail)
+    inject(rig.emu, faults);
+    if (silent)
         rig.emu.setAnswering(false);
     rig.dev.deleteProg(2);
     QCOMPARE(rig.status.texts, QStringList{"Delete Program 2. Please wait......"});
     QVERIFY(rig.settle());
     QVERIFY(endedLongOperation(rig));
-    QCOMPARE(rig.obs.calls, QList<Call>{Call(33, 2, 0)});
-    QCOMPARE(rig.dev.isProgUsed(2), fail);
+    QCOMPARE(callsOf(rig.obs.calls, {33}), QList<Call>{Call(33, 2, 0)});
+    QCOMPARE(rig.emu.program(2).blocks[Limits::InputBlock].bytes[Limits::InUseByte]
+                 == CLocalDevice::InUseMark,
+             !unitDeleted);
+    QCOMPARE(rig.dev.isProgUsed(2), !deleted);
+    QCOMPARE(rig.dev.isProgKnown(2), known);
+    // Not deleted: the row is the unit's when it was read back.
+    char shown[16];
+    rig.dev.progName(2, shown);
+    if (!deleted)
+        QCOMPARE(QByteArray(shown, 16), known ? name(patterned(2)) : QByteArray("To be deleted   "));
     QCOMPARE(rig.status.texts.last(),
-             QString(fail ? "Delete Program 2 Failed!" : "Delete Program 2 Finished"));
+             QString(deleted ? "Delete Program 2 Finished" : "Delete Program 2 Failed!"));
+}
+
+void TestRemoteJobs::lateAnswerConfirmsNothing_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::newRow("store") << int(CC::StoreProg);
+    QTest::newRow("delete") << int(CC::DeleteProg);
+    QTest::newRow("rename") << int(CC::SetProgName);
+}
+
+// A slow unit: every answer to a request for program 10 comes only once
+// the unit has a request for program 11, which itself is lost on the way.
+// The late answers are nobody's confirmation: what the unit holds decides
+// both jobs.
+void TestRemoteJobs::lateAnswerConfirmsNothing()
+{
+    QFETCH(int, cmd);
+    RemoteRig rig;
+    rig.emu.setProgram(10, patterned(10));
+    rig.emu.setProgram(11, patterned(11));
+    QVERIFY(rig.connectUnit());
+    rig.dev.refreshProgList();
+    QVERIFY(rig.settle());
+    QVERIFY(rig.dev.isProgListRead());
+    rig.clearLogs();
+    rig.emu.injectFault(Fault::Held, Forever, CUnitEmulator::commandWithData(quint8(cmd), bytesOf({10})));
+    rig.emu.injectFault(Fault::Lost, Forever, CUnitEmulator::commandWithData(quint8(cmd), bytesOf({11})));
+    rig.emu.setReleaseOn(CUnitEmulator::commandWithData(quint8(cmd), bytesOf({11})));
+
+    const char *what = cmd == CC::StoreProg ? "Store Program %1 " : cmd == CC::DeleteProg
+                                                                        ? "Delete Program %1 "
+                                                                        : "Set Program %1 Name ";
+    auto run = [&](int prog) {
+        const QByteArray name = ("Second " + QByteArray::number(prog)).leftJustified(16, ' ');
+        if (cmd == CC::StoreProg)
+            rig.dev.storeProg(prog, name.constData());
+        else if (cmd == CC::DeleteProg)
+            rig.dev.deleteProg(prog);
+        else
+            rig.dev.setProgName(prog, name.constData());
+        return rig.settle();
+    };
+    auto isUsed = [](const ProgramRecord &r) {
+        return r.blocks[Limits::InputBlock].bytes[Limits::InUseByte] == CLocalDevice::InUseMark;
+    };
+    auto shownName = [&rig](int prog) {
+        char out[16];
+        rig.dev.progName(prog, out);
+        return QByteArray(out, 16);
+    };
+
+    // The first job's answers never came in time; what it did is read back.
+    QVERIFY(run(10));
+    QCOMPARE(rig.status.texts.last(), QString(what).arg(10) + "Finished");
+    QCOMPARE(isUsed(rig.emu.program(10)), cmd != CC::DeleteProg);
+    QCOMPARE(rig.dev.isProgUsed(10), cmd != CC::DeleteProg);
+    if (cmd != CC::DeleteProg)
+        QCOMPARE(shownName(10), QByteArray("Second 10       "));
+
+    // The second request never reached the unit; a late answer to the
+    // first is on the line while it waits.
+    QVERIFY(rig.emu.heldReplies() > 0);
+    QVERIFY(run(11));
+    QCOMPARE(rig.emu.heldReplies(), 0);
+    QVERIFY(rig.emu.lostRequests() > 0);
+    QCOMPARE(recordBytes(rig.emu.program(11)), recordBytes(patterned(11)));
+    QCOMPARE(rig.status.texts.last(), QString(what).arg(11) + "Failed!");
+    QVERIFY(rig.dev.isProgUsed(11));
+    QCOMPARE(shownName(11), name(patterned(11)));
+    QVERIFY(rig.dev.isProgKnown(11));
+    QVERIFY(endedLongOperation(rig) || cmd == CC::SetProgName);
 }
 
 void TestRemoteJobs::preset_data()
 {
-    QTest::addColumn<bool>("fail");
-    QTest::newRow("succeeds") << false;
-    QTest::newRow("fails") << true;
+    QTest::addColumn<UnitFaults>("faults");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("unitLaidOut");   // the unit laid the preset out
+    QTest::addColumn<bool>("laidOut");       // the text says so
+    QTest::addColumn<Shown>("shown");
+    const QByteArray preset = bytesOf({1, 1, 1});
+    QTest::newRow("succeeds") << UnitFaults{} << false << true << true << Shown::Unit;
+    QTest::newRow("the answer lost")
+        << UnitFaults{{Fault::Drop, Forever, CC::RecallPreset, preset}} << false << true << true
+        << Shown::Unit;
+    QTest::newRow("the request lost")
+        << UnitFaults{{Fault::Lost, Forever, CC::RecallPreset, preset}} << false << false << false
+        << Shown::Unit;
+    QTest::newRow("the unit silent") << UnitFaults{} << true << true << false << Shown::AsItWas;
 }
 
 void TestRemoteJobs::preset()
 {
-    QFETCH(bool, fail);
+    QFETCH(UnitFaults, faults);
+    QFETCH(bool, silent);
+    QFETCH(bool, unitLaidOut);
+    QFETCH(bool, laidOut);
+    QFETCH(Shown, shown);
     RemoteRig rig;
+    rig.emu.setProgram(0, packedLive());
+    rig.emu.setKeepLive(true);
     QVERIFY(rig.connectUnit());
-    const int nameBefore = rig.dev.outChName(0);
-    if (fail)
+    const ScopedWaitScale quick(0.05);
+    const QList<int> unitBefore = unitLiveSettings(rig.emu);
+    // An edit the unit never got.
+    rig.dev.model()->setOutGain(0, 33);
+    const QList<int> windowBefore = liveSettings(rig.dev);
+    rig.obs.calls.clear();
+    inject(rig.emu, faults);
+    if (silent)
         rig.emu.setAnswering(false);
     rig.dev.recallPreset(1, 1, 1);
     QVERIFY(rig.settle());
     QVERIFY(endedLongOperation(rig));
-    if (fail) {
-        QCOMPARE(rig.status.texts, QStringList{"Recall Preset Failed!"});
-        QVERIFY(rig.obs.calls.isEmpty());
-        QCOMPARE(rig.dev.outChName(0), nameBefore);
-    } else {
-        QCOMPARE(rig.status.texts, QStringList{"Recall Preset Successful!"});
-        QCOMPARE(rig.obs.calls, QList<Call>{Call(31, 1, 0)});
+
+    const QList<int> presetOverUnit =
+        unitLiveSettings(rig.emu, [](CLocalDevice &d) { d.recallPreset(1, 1, 1); });
+    QCOMPARE(unitLiveSettings(rig.emu) == presetOverUnit, unitLaidOut);
+    if (!unitLaidOut)
+        QCOMPARE(unitLiveSettings(rig.emu), unitBefore);
+    QCOMPARE(liveSettings(rig.dev), shown == Shown::Unit ? unitLiveSettings(rig.emu) : windowBefore);
+    if (laidOut) {
         QCOMPARE(rig.dev.outSource(3), 2);
         QCOMPARE(rig.dev.outLink(), 1);
     }
+    QCOMPARE(rig.status.texts.last(),
+             laidOut ? QString("Recall Preset Successful!") : QString("Recall Preset Failed!"));
+    if (faults.isEmpty() && !silent)
+        QCOMPARE(rig.obs.calls, QList<Call>{Call(31, 1, 0)});
 }
 
 void TestRemoteJobs::copy_data()
 {
-    QTest::addColumn<bool>("fail");
-    QTest::newRow("succeeds") << false;
-    QTest::newRow("fails") << true;
+    QTest::addColumn<UnitFaults>("faults");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("unitCopied");   // the unit copied output 2 to output 4
+    QTest::addColumn<bool>("copied");       // the window and the text say so
+    QTest::addColumn<Shown>("shown");
+    const QByteArray copy = bytesOf({1, 3});
+    QTest::newRow("succeeds") << UnitFaults{} << false << true << true << Shown::Unit;
+    QTest::newRow("the answer lost")
+        << UnitFaults{{Fault::Drop, Forever, CC::CopyOutChannel, copy}} << false << true << true
+        << Shown::Unit;
+    QTest::newRow("the request lost")
+        << UnitFaults{{Fault::Lost, Forever, CC::CopyOutChannel, copy}} << false << false << false
+        << Shown::Unit;
+    QTest::newRow("the unit silent") << UnitFaults{} << true << true << false << Shown::AsItWas;
 }
 
 void TestRemoteJobs::copy()
 {
-    QFETCH(bool, fail);
+    QFETCH(UnitFaults, faults);
+    QFETCH(bool, silent);
+    QFETCH(bool, unitCopied);
+    QFETCH(bool, copied);
+    QFETCH(Shown, shown);
     RemoteRig rig;
+    rig.emu.setProgram(0, packedLive());
+    rig.emu.setKeepLive(true);
     QVERIFY(rig.connectUnit());
-    rig.dev.model()->setOutDelay(1, 77);
-    rig.obs.calls.clear();
-    if (fail)
+    rig.dev.setOutDelay(1, 77);
+    rig.dev.setOutGain(1, 50);
+    QVERIFY(rig.settle());
+    // An edit the unit never got, on the copy's target.
+    rig.dev.model()->setOutDelay(3, 200);
+    const QList<int> windowBefore = liveSettings(rig.dev);
+    rig.clearLogs();
+    inject(rig.emu, faults);
+    if (silent)
         rig.emu.setAnswering(false);
     rig.dev.copyOutChannel(1, 3);
     QCOMPARE(rig.status.texts, QStringList{"Output Channel Copying......"});
     QVERIFY(rig.settle());
     QVERIFY(endedLongOperation(rig));
-    if (fail) {
-        QCOMPARE(rig.status.texts.last(), QString("Output Channel Copy Failed!"));
-        QCOMPARE(rig.obs.calls, QList<Call>{Call(36, 3, 0)});
-        QCOMPARE(rig.dev.outDelay(3), 0);
-    } else {
+
+    const ProgramRecord unit = rig.emu.program(0);
+    QCOMPARE(unit.blocks[4 * 3 + 2].bytes[0] == 50, unitCopied);   // output 4's gain
+    QCOMPARE(liveSettings(rig.dev), shown == Shown::Unit ? unitLiveSettings(rig.emu) : windowBefore);
+    QCOMPARE(rig.dev.outDelay(3), copied ? 77 : shown == Shown::Unit ? 0 : 200);
+    if (copied) {
         QCOMPARE(rig.status.texts.last(), QString("Output Channel Copy Finished."));
-        QCOMPARE(rig.obs.calls, QList<Call>{Call(36, 3, 1)});
-        QCOMPARE(rig.dev.outDelay(3), 77);
+        QVERIFY(!rig.seen(36, 3, 0));
+    } else {
+        QCOMPARE(rig.status.texts.last(), QString("Output Channel Copy Failed!"));
+        QCOMPARE(callsOf(rig.obs.calls, {36}), QList<Call>{Call(36, 3, 0)});
     }
+    if (faults.isEmpty() && !silent)
+        QCOMPARE(rig.obs.calls, QList<Call>{Call(36, 3, 1)});
 }
 
 void TestRemoteJobs::lock_data()

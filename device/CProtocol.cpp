@@ -1,11 +1,15 @@
 #include "CProtocol.h"
 
+#include "CommandCode.h"
 #include "IProtocolEvent.h"
 #include "ISerialPort.h"
 #include "ProtocolFrame.h"
 #include "ProtocolMessage.h"
 
 #include <QMutexLocker>
+
+#include <algorithm>
+#include <iterator>
 
 CProtocol::CProtocol(QObject *parent)
     : QThread(parent)
@@ -120,6 +124,9 @@ bool CProtocol::sendOne(ProtocolMessage *msg)
 
 bool CProtocol::sendChain(ProtocolMessage *head)
 {
+    // A new session with the unit: no answer of an earlier one is awaited.
+    if (head->cmd == CommandCode::JobConnect)
+        std::fill(std::begin(m_mayAnswerLate), std::end(m_mayAnswerLate), false);
     head->failed = false;
     head->unconfirmed = false;
     int runs = 0;

@@ -36,7 +36,7 @@ private:
     std::atomic<ISerialPort *> m_pSerialPort {nullptr};
     QList<IProtocolEvent *> m_handlers;
     bool m_workerActive = false;
-    // Commands a request of which went out and was not answered in time:
-    // its answer may still come. Protocol thread only.
+    // Commands a request of which went out since the last connect and was
+    // not answered in time: its answer may still come. Protocol thread only.
     bool m_mayAnswerLate[128] = {};
 };

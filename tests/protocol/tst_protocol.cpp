@@ -635,6 +635,9 @@ void TestProtocol::replyAfterAnUnansweredRequest_data()
     QTest::newRow("another command after one given up") << store << 2 << del << false << false;
     QTest::newRow("a block read after one given up") << read << 2 << read << false << false;
     QTest::newRow("a job's member after one given up") << store << 2 << store << true << true;
+    // A connect starts a new session: nothing from before it is awaited.
+    QTest::newRow("a connect's member after one given up")
+        << int(CommandCode::GetState) << 2 << int(CommandCode::GetState) << true << false;
 }
 
 void TestProtocol::replyAfterAnUnansweredRequest()
@@ -649,13 +652,17 @@ void TestProtocol::replyAfterAnUnansweredRequest()
     auto request = [](int cmd, int n) {
         if (cmd == CommandCode::ReadProgBlock)
             return makeMessage(quint8(cmd), bytes({0, n}), 18, 100, 2);
+        if (cmd == CommandCode::GetState)
+            return makeMessage(quint8(cmd), {}, 4, 100, 2);
         return makeMessage(quint8(cmd), bytes({n}) + QByteArray(16, ' '), 0, 100, 2);
     };
     if (dropped)
         m_emu->injectFault(Fault::Drop, dropped);
     m_protocol->sendMessage(request(firstCmd, 1));
     ProtocolMessage *second = request(secondCmd, 2);
-    m_protocol->sendMessage(inJob ? makeJob(CommandCode::JobRecallProg, 1, true, {second}) : second);
+    const quint8 job = secondCmd == CommandCode::GetState ? quint8(CommandCode::JobConnect)
+                                                          : quint8(CommandCode::JobRecallProg);
+    m_protocol->sendMessage(inJob ? makeJob(job, 1, true, {second}) : second);
     QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), inJob ? 3 : 2, Timeout);
     QVERIFY(m_protocol->wait(Timeout));
 
@@ -666,7 +673,7 @@ void TestProtocol::replyAfterAnUnansweredRequest()
     QVERIFY(!reports.at(1).failed);
     QCOMPARE(reports.at(1).unconfirmed, unconfirmed);
     if (inJob) {
-        QCOMPARE(int(reports.at(2).cmd), int(CommandCode::JobRecallProg));
+        QCOMPARE(int(reports.at(2).cmd), int(job));
         QCOMPARE(reports.at(2).unconfirmed, unconfirmed);
     }
 }

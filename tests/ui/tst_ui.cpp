@@ -18,6 +18,7 @@
 #include "FrequencyTable.h"
 #include "CommandCode.h"
 #include "ISerialPort.h"
+#include "LiveSettings.h"
 #include "LiveSystem.h"
 #include "ScopedWaitScale.h"
 #include "ModalWatcher.h"
@@ -1394,6 +1395,66 @@ private slots:
             QCOMPARE(m_emu->requestCount(CC::ReadProgBlock), 0);
             QVERIFY(!QFileInfo::exists(file));
         }
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+    }
+
+    void openUploadUnanswered_data()
+    {
+        QTest::addColumn<int>("fault");       // every write of block 12
+        QTest::addColumn<int>("unitBlocks");  // the file's first blocks the unit ends with
+        QTest::newRow("block 12's answer lost") << int(CUnitEmulator::Fault::Drop) << 13;
+        QTest::newRow("block 12's request lost") << int(CUnitEmulator::Fault::Lost) << 12;
+    }
+
+    // Connected, File Open whose upload stops part way: the window shows
+    // the live settings the unit holds, the file's first blocks and its own
+    // after them, and the Open fails without a recall.
+    void openUploadUnanswered()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, unitBlocks);
+        const ScopedWaitScale scale(0.1);
+        openWindow();
+        const QString file = path(QStringLiteral("partly-%1.pro").arg(unitBlocks));
+        device()->setOutGain(0, 44);
+        device()->setOutGain(3, 30);
+        toolbar()->writeProgramFile(file);
+        const QByteArray sent = readFile(file);
+        QCOMPARE(sent.size(), 416);
+        device()->setOutGain(0, 60);
+        device()->setOutGain(3, 70);
+        const QByteArray before = recordBytes(unitHoldsStartValues());
+        connectUnit();
+        m_modals->messages.clear();
+        m_emu->clearLog();
+        m_emu->injectFault(CUnitEmulator::Fault(fault), 1000,
+                           CUnitEmulator::commandWithData(CC::WriteProgBlock, QByteArray("\x00\x0c", 2)));
+        RecordingObserver obs;
+        const Registered registered_obs(&obs);
+        m_modals->fileAnswer = file;
+        openAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(obs.calls.contains(RecordingObserver::Call(CC::JobReadProgFromFile, 0, 0))
+                                     && !m_window->isBusy(),
+                                 Timeout);
+        LiveSystem::settle();
+
+        const QByteArray held = recordBytes(m_emu->program(0));
+        QCOMPARE(held.left(unitBlocks * 16), sent.left(unitBlocks * 16));
+        QCOMPARE(held.mid(unitBlocks * 16), before.mid(unitBlocks * 16));
+        const std::unique_ptr<CLocalDevice> unit = liveOf(m_emu->program(0));
+        QCOMPARE(unit->outGain(0), 44);
+        QCOMPARE(unit->outGain(3), 70);
+        QCOMPARE(shownSettings(*device()), shownSettings(*unit));
+        QCOMPARE(shownPanel()->sldrOutGain->value(), 44);
+        QCOMPARE(shownPanel()->spbxOutGain->text(), QStringLiteral("-18.0 dB"));
+        QTest::mouseClick(toolbar()->btnOut4, Qt::LeftButton);
+        QCOMPARE(shownPanel()->sldrOutGain->value(), 70);
+        QCOMPARE(shownPanel()->spbxOutGain->text(), QStringLiteral("-5.0 dB"));
+        QCOMPARE(statusText(), QStringLiteral("Read Program From File Failed!"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_modals->messages.size(), 1, Timeout);
+        QCOMPARE(m_modals->messages.at(0).type, int(MessageType::Error));
+        QCOMPARE(m_modals->messages.at(0).text, QStringLiteral("Read Program From File Failed!"));
+        QCOMPARE(m_emu->requestCount(CC::RecallProg), 0);
         QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
     }
 

@@ -2124,120 +2124,6 @@ private slots:
         QCOMPARE(m_status.texts.last(), QStringLiteral("Recall Preset Successful!"));
     }
 
-    // ---- jobs whose answer does not come ---------------------------------------
-
-    void onlineJobUnanswered_data()
-    {
-        QTest::addColumn<QString>("job");       // program 6 recalled, preset 4 linked, output 1 to 3
-        QTest::addColumn<int>("fault");         // every request of the job's command
-        QTest::addColumn<bool>("unitDoes");     // the unit carries the job out
-        QTest::addColumn<QString>("status");
-        QTest::addColumn<QString>("failCall");  // the job's failure notification; empty: none
-        const int drop = int(CUnitEmulator::Fault::Drop);
-        const int lost = int(CUnitEmulator::Fault::Lost);
-        QTest::newRow("recall, answer lost")
-            << "recall" << drop << true << "Recall Program 6 Finished" << "46 6 0";
-        QTest::newRow("recall, request lost")
-            << "recall" << lost << false << "Recall Program 6 Failed!" << "46 6 0";
-        QTest::newRow("preset, answer lost") << "preset" << drop << true << "Recall Preset Successful!" << "";
-        QTest::newRow("preset, request lost") << "preset" << lost << false << "Recall Preset Failed!" << "";
-        QTest::newRow("copy, answer lost")
-            << "copy" << drop << true << "Output Channel Copy Finished." << "36 2 0";
-        QTest::newRow("copy, request lost")
-            << "copy" << lost << false << "Output Channel Copy Failed!" << "36 2 0";
-    }
-
-    // A recall, preset or copy that gets no answer ends as the live program
-    // read back shows it: the window shows what the unit holds, and the
-    // status line says whether the unit did the job.
-    void onlineJobUnanswered()
-    {
-        QFETCH(QString, job);
-        QFETCH(int, fault);
-        QFETCH(bool, unitDoes);
-        QFETCH(QString, status);
-        QFETCH(QString, failCall);
-        // A recall waits 10 s a try.
-        const ScopedWaitScale scale(0.02);
-        CLocalDevice six;
-        six.setOutGain(2, 33);
-        six.setOutDelay(2, 200);
-        six.storeProg(6, name16("Six").constData());
-        m_emu->setProgram(6, recordFrom(imageRecord(six, 6)));
-        m_emu->setKeepLive(true);
-        connectUnit();
-        // Output 1 set from the window, output 3 at the unit itself.
-        device()->setOutGain(0, 50);
-        device()->setOutDelay(0, 120);
-        device()->setOutMute(0, 1);
-        device()->setOutEQGain(0, 2, 150);
-        settle();
-        const std::unique_ptr<CLocalDevice> atUnit = liveOf(m_emu->program(0));
-        atUnit->setOutGain(2, 20);
-        atUnit->setOutPhase(2, 1);
-        const ProgramRecord before = liveRecord(*atUnit);
-        m_emu->setProgram(0, before);
-        device()->setCurrentOutCh(2);
-        CWidgetOutChannel panel;
-        QVERIFY(panel.spbxOutGain->value() != 20);
-
-        const quint8 cmd = job == QLatin1String("recall")   ? CC::RecallProg
-                           : job == QLatin1String("preset") ? CC::RecallPreset
-                                                            : CC::CopyOutChannel;
-        m_emu->injectFault(CUnitEmulator::Fault(fault), 1000, CUnitEmulator::command(cmd));
-        RecordingObserver obs;
-        const Registered registered(&obs);
-        CDialogProg progs(m_host.get());
-        CDialogChCopy copy(m_host.get());
-        if (job == QLatin1String("copy")) {
-            copy.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&copy));
-            QTest::mouseClick(copy.sourceRadio(0), Qt::LeftButton);
-            QTest::mouseClick(copy.targetRadio(2), Qt::LeftButton);
-            obs = RecordingObserver();
-            QTest::mouseClick(copy.btnOk, Qt::LeftButton);
-        } else {
-            QVERIFY(shownOnline(progs));
-            if (job == QLatin1String("recall")) {
-                clickCell(progs.progTable, 5);
-                QVERIFY(progs.btnLoad->isEnabled());
-                obs = RecordingObserver();
-                QTest::mouseClick(progs.btnLoad, Qt::LeftButton);
-            } else {
-                progs.findChild<QTabWidget *>(QStringLiteral("tabProg"))->setCurrentIndex(1);
-                QTest::mouseClick(progs.ckLink, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-                QTest::mouseClick(progs.rBtnPreset4, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-                obs = RecordingObserver();
-                QTest::mouseClick(progs.btnRecallPreset, Qt::LeftButton);
-            }
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(obs.enables.contains(0) && obs.enables.last() == 1, Timeout);
-        settle();
-        // Unanswered, so asked again.
-        QVERIFY(m_emu->requestCount(cmd) > 1);
-
-        std::unique_ptr<CLocalDevice> expected = liveOf(unitDoes && cmd == CC::RecallProg ? m_emu->program(6) : before);
-        if (unitDoes && cmd == CC::RecallPreset)
-            expected->recallPreset(3, 1, 0);
-        if (unitDoes && cmd == CC::CopyOutChannel)
-            expected->copyOutChannel(0, 2);
-        const std::unique_ptr<CLocalDevice> unit = liveOf(m_emu->program(0));
-        QCOMPARE(shownSettings(*unit), shownSettings(*expected));
-        QCOMPARE(shownSettings(*device()), shownSettings(*unit));
-        QCOMPARE(panel.spbxOutGain->value(), unit->outGain(2));
-        QCOMPARE(panel.sldrOutGain->value(), unit->outGain(2));
-        QCOMPARE(panel.spbxOutDelay->value(), unit->outDelay(2));
-        QCOMPARE(panel.btnOutMute->isChecked(), unit->outMute(2) != 0);
-        QCOMPARE(panel.btnOutPhase->isChecked(), unit->outPhase(2) != 0);
-        QCOMPARE(m_status.texts.last(), status);
-        // The window took the unit's live settings.
-        QVERIFY(obs.calls.contains(RecordingObserver::Call(CC::JobRecallProg, 0, 1)));
-        if (!failCall.isEmpty()) {
-            const QList<int> n = numbers(failCall);
-            QCOMPARE(obs.calls.contains(RecordingObserver::Call(n.at(0), n.at(1), n.at(2))), !unitDoes);
-        }
-    }
-
     void progOnlineFilesOne()
     {
         seedUnitProgram(6, "Six", 33);
@@ -2577,6 +2463,123 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((settle(), device()->isConnected() == 0), Timeout);
         settle();
         window.reset();
+    }
+
+    // ---- jobs whose answer does not come ---------------------------------------
+
+    void onlineJobUnanswered_data()
+    {
+        QTest::addColumn<QString>("job");       // program 6 recalled, preset 4 linked, output 1 to 3
+        QTest::addColumn<int>("fault");         // every request of the job's command
+        QTest::addColumn<bool>("unitDoes");     // the unit carries the job out
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("failCall");  // the job's failure notification; empty: none
+        const int drop = int(CUnitEmulator::Fault::Drop);
+        const int lost = int(CUnitEmulator::Fault::Lost);
+        QTest::newRow("recall, answer lost")
+            << "recall" << drop << true << "Recall Program 6 Finished" << "46 6 0";
+        QTest::newRow("recall, request lost")
+            << "recall" << lost << false << "Recall Program 6 Failed!" << "46 6 0";
+        QTest::newRow("preset, answer lost") << "preset" << drop << true << "Recall Preset Successful!" << "";
+        QTest::newRow("preset, request lost") << "preset" << lost << false << "Recall Preset Failed!" << "";
+        QTest::newRow("copy, answer lost")
+            << "copy" << drop << true << "Output Channel Copy Finished." << "36 2 0";
+        QTest::newRow("copy, request lost")
+            << "copy" << lost << false << "Output Channel Copy Failed!" << "36 2 0";
+    }
+
+    // A recall, preset or copy that gets no answer ends as the live program
+    // read back shows it: the window shows what the unit holds, and the
+    // status line says whether the unit did the job. Runs last: later
+    // answers of a command once unanswered are read back too.
+    void onlineJobUnanswered()
+    {
+        QFETCH(QString, job);
+        QFETCH(int, fault);
+        QFETCH(bool, unitDoes);
+        QFETCH(QString, status);
+        QFETCH(QString, failCall);
+        // A recall waits 10 s a try.
+        const ScopedWaitScale scale(0.02);
+        CLocalDevice six;
+        six.setOutGain(2, 33);
+        six.setOutDelay(2, 200);
+        six.storeProg(6, name16("Six").constData());
+        m_emu->setProgram(6, recordFrom(imageRecord(six, 6)));
+        m_emu->setKeepLive(true);
+        connectUnit();
+        // Output 1 set from the window, output 3 at the unit itself.
+        device()->setOutGain(0, 50);
+        device()->setOutDelay(0, 120);
+        device()->setOutMute(0, 1);
+        device()->setOutEQGain(0, 2, 150);
+        settle();
+        const std::unique_ptr<CLocalDevice> atUnit = liveOf(m_emu->program(0));
+        atUnit->setOutGain(2, 20);
+        atUnit->setOutPhase(2, 1);
+        const ProgramRecord before = liveRecord(*atUnit);
+        m_emu->setProgram(0, before);
+        device()->setCurrentOutCh(2);
+        CWidgetOutChannel panel;
+        QVERIFY(panel.spbxOutGain->value() != 20);
+
+        const quint8 cmd = job == QLatin1String("recall")   ? CC::RecallProg
+                           : job == QLatin1String("preset") ? CC::RecallPreset
+                                                            : CC::CopyOutChannel;
+        m_emu->injectFault(CUnitEmulator::Fault(fault), 1000, CUnitEmulator::command(cmd));
+        RecordingObserver obs;
+        const Registered registered(&obs);
+        CDialogProg progs(m_host.get());
+        CDialogChCopy copy(m_host.get());
+        if (job == QLatin1String("copy")) {
+            copy.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&copy));
+            QTest::mouseClick(copy.sourceRadio(0), Qt::LeftButton);
+            QTest::mouseClick(copy.targetRadio(2), Qt::LeftButton);
+            obs = RecordingObserver();
+            QTest::mouseClick(copy.btnOk, Qt::LeftButton);
+        } else {
+            QVERIFY(shownOnline(progs));
+            if (job == QLatin1String("recall")) {
+                clickCell(progs.progTable, 5);
+                QVERIFY(progs.btnLoad->isEnabled());
+                obs = RecordingObserver();
+                QTest::mouseClick(progs.btnLoad, Qt::LeftButton);
+            } else {
+                progs.findChild<QTabWidget *>(QStringLiteral("tabProg"))->setCurrentIndex(1);
+                QTest::mouseClick(progs.ckLink, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+                QTest::mouseClick(progs.rBtnPreset4, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+                obs = RecordingObserver();
+                QTest::mouseClick(progs.btnRecallPreset, Qt::LeftButton);
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(obs.enables.contains(0) && obs.enables.last() == 1, Timeout);
+        settle();
+        // Unanswered, so asked again.
+        QVERIFY(m_emu->requestCount(cmd) > 1);
+
+        // What the unit holds: program 6, or its own settings with the job done or not.
+        const bool recalled = unitDoes && cmd == CC::RecallProg;
+        std::unique_ptr<CLocalDevice> expected = liveOf(recalled ? m_emu->program(6) : before);
+        if (unitDoes && cmd == CC::RecallPreset)
+            expected->recallPreset(3, 1, 0);
+        if (unitDoes && cmd == CC::CopyOutChannel)
+            expected->copyOutChannel(0, 2);
+        const std::unique_ptr<CLocalDevice> unit = liveOf(m_emu->program(0));
+        QCOMPARE(shownSettings(*unit), shownSettings(*expected));
+        QCOMPARE(shownSettings(*device()), shownSettings(*unit));
+        QCOMPARE(panel.spbxOutGain->value(), unit->outGain(2));
+        QCOMPARE(panel.sldrOutGain->value(), unit->outGain(2));
+        QCOMPARE(panel.spbxOutDelay->value(), unit->outDelay(2));
+        QCOMPARE(panel.btnOutMute->isChecked(), unit->outMute(2) != 0);
+        QCOMPARE(panel.btnOutPhase->isChecked(), unit->outPhase(2) != 0);
+        QCOMPARE(m_status.texts.last(), status);
+        // The window took the unit's live settings.
+        QVERIFY(obs.calls.contains(RecordingObserver::Call(CC::JobRecallProg, 0, 1)));
+        if (!failCall.isEmpty()) {
+            const QList<int> n = numbers(failCall);
+            QCOMPARE(obs.calls.contains(RecordingObserver::Call(n.at(0), n.at(1), n.at(2))), !unitDoes);
+        }
     }
 };
 

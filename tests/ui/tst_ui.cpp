@@ -1454,6 +1454,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_modals->messages.size(), 1, Timeout);
         QCOMPARE(m_modals->messages.at(0).type, int(MessageType::Error));
         QCOMPARE(m_modals->messages.at(0).text, QStringLiteral("Read Program From File Failed!"));
+        QVERIFY(!obs.calls.contains(RecordingObserver::Call(CC::JobReadProgFromFile, 0, 1)));
         QCOMPARE(m_emu->requestCount(CC::RecallProg), 0);
         QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
     }

@@ -2490,8 +2490,7 @@ private slots:
 
     // A recall, preset or copy that gets no answer ends as the live program
     // read back shows it: the window shows what the unit holds, and the
-    // status line says whether the unit did the job. Runs last: later
-    // answers of a command once unanswered are read back too.
+    // status line says whether the unit did the job.
     void onlineJobUnanswered()
     {
         QFETCH(QString, job);

@@ -1,3 +1,4 @@
+#include "LiveSettings.h"
 #include "RemoteRig.h"
 #include "ScopedWaitScale.h"
 #include "TestFiles.h"
@@ -210,14 +211,10 @@ void inject(CUnitEmulator &emu, const UnitFaults &faults)
 QList<int> unitLiveSettings(const CUnitEmulator &emu,
                             const std::function<void(CLocalDevice &)> &change = {})
 {
-    CLocalDevice image;
-    const ProgramRecord r = emu.program(0);
-    for (int b = 0; b < Limits::BlocksPerProgram; ++b)
-        image.setProgBlock(0, b, r.blocks[b].bytes);
-    image.recallProg(0);
+    const std::unique_ptr<CLocalDevice> live = liveOf(emu.program(0));
     if (change)
-        change(image);
-    return liveSettings(image);
+        change(*live);
+    return liveSettings(*live);
 }
 
 // How the window ends after a job whose answer was missing: as it was

@@ -22,6 +22,9 @@ constexpr int kProgressBlocks = Limits::BlocksPerProgram;
 
 int progress(int block) { return (block + 1) * 100 / kProgressBlocks; }
 
+// The lock type a state or lock reply reports, within the known types.
+int reportedLock(const ProtocolOutcome &o) { return std::min<int>(o.reply[0], LockType::Everything); }
+
 } // namespace
 
 CRemoteDevice::CRemoteDevice()
@@ -422,7 +425,7 @@ void CRemoteDevice::setConnected(int on)
 void CRemoteDevice::stateEnded(const ProtocolOutcome &o, Ended how)
 {
     if (frontJob() == CC::JobReadBack) {
-        m_lockRead = how == Ended::Answered ? std::min<int>(o.reply[0], LockType::Everything) : -1;
+        m_lockRead = how == Ended::Answered ? reportedLock(o) : -1;
         return;
     }
     if (how != Ended::Answered)
@@ -431,7 +434,7 @@ void CRemoteDevice::stateEnded(const ProtocolOutcome &o, Ended how)
     m_inGainBBefore = m_pModel->inGain(1);
     m_haveInputBefore = true;
     m_pModel->setConnected(1);
-    m_pModel->setLockType(std::min<int>(o.reply[0], LockType::Everything), nullptr);
+    m_pModel->setLockType(reportedLock(o), nullptr);
     m_pModel->setInLink(o.reply[1] ? 1 : 0);
 }
 
@@ -504,8 +507,7 @@ void CRemoteDevice::lockEnded(const ProtocolOutcome &o, Ended how)
         endLongOperation();
         return;
     }
-    const int type = how == Ended::Answered ? std::min<int>(o.reply[0], LockType::Everything)
-                                            : m_lockRead;
+    const int type = how == Ended::Answered ? reportedLock(o) : m_lockRead;
     m_pModel->setLockType(type, nullptr);
     if (requested != 0)
         status(type != 0 ? QStringLiteral("Lock Device Successful!")
@@ -609,12 +611,7 @@ void CRemoteDevice::storeEnded(const ProtocolOutcome &o, Ended how)
         markKnown(prog, prog, true);
         statusForProg("Store Program %1 Finished", prog);
     } else {
-        if (how == Ended::ShownNotDone)
-            takeNameAndMark(prog);
-        else
-            markKnown(prog, prog, false);   // the unit may have stored it all the same
-        notifyRefresh(CC::StoreProg, prog, 0);
-        statusForProg("Store Program %1 Failed!", prog);
+        programNotChanged(CC::StoreProg, prog, how, "Store Program %1 Failed!");
     }
     endLongOperation();
 }
@@ -695,12 +692,7 @@ void CRemoteDevice::deleteEnded(const ProtocolOutcome &o, Ended how)
         markKnown(prog, prog, true);
         statusForProg("Delete Program %1 Finished", prog);
     } else {
-        if (how == Ended::ShownNotDone)
-            takeNameAndMark(prog);
-        else
-            markKnown(prog, prog, false);
-        notifyRefresh(CC::DeleteProg, prog, 0);
-        statusForProg("Delete Program %1 Failed!", prog);
+        programNotChanged(CC::DeleteProg, prog, how, "Delete Program %1 Failed!");
     }
     endLongOperation();
 }
@@ -877,7 +869,6 @@ void CRemoteDevice::uploadEnded(const ProtocolOutcome &o, Ended how)
     // shows what the unit holds.
     if (how == Ended::ShownNotDone)
         takeLive();
-    m_pendingBlocks.clear();
     // The live program's Open goes on with its recall; its "Finished."
     // comes once the recall has put the file's values in place.
     markWhole(prog, prog, done);
@@ -1111,6 +1102,8 @@ void CRemoteDevice::exitEnded(const ProtocolOutcome &, Ended)
 // when the job has nothing to read back.
 bool CRemoteDevice::readBack(const ProtocolOutcome &o, const Ending &ending)
 {
+    if (ending.readBack == ReadBack::None || !isConnected())
+        return false;
     const int prog = o.data[0];
     QList<QPair<int, int>> blocks;
     auto program = [&blocks](int p) {
@@ -1119,7 +1112,6 @@ bool CRemoteDevice::readBack(const ProtocolOutcome &o, const Ending &ending)
     };
     switch (ending.readBack) {
     case ReadBack::None:
-        return false;
     case ReadBack::State:
         break;
     case ReadBack::NameAndMark:
@@ -1139,8 +1131,6 @@ bool CRemoteDevice::readBack(const ProtocolOutcome &o, const Ending &ending)
         program(0);
         break;
     }
-    if (!isConnected())
-        return false;
 
     m_pendingBlocks.clear();
     m_readBacks.append({o, &ending});
@@ -1188,32 +1178,42 @@ bool CRemoteDevice::readInUse(int prog) const
     return readBlock(prog, Limits::InputBlock)->bytes[Limits::InUseByte] == CLocalDevice::InUseMark;
 }
 
-// The name and mark read back are the program's in the image, which is the
-// unit's again.
-void CRemoteDevice::takeNameAndMark(int prog)
+// A store or delete the unit did not do: the row takes the name and mark
+// read back and is the unit's again. Nothing read back: the unit may have
+// done it all the same, and the row is not known.
+void CRemoteDevice::programNotChanged(int cmd, int prog, Ended how, const char *failedText)
 {
-    m_pModel->setProgBlock(prog, Limits::NameBlock, readBlock(prog, Limits::NameBlock)->bytes);
-    m_pModel->setProgBlock(prog, Limits::InputBlock, readBlock(prog, Limits::InputBlock)->bytes);
-    markKnown(prog, prog, true);
+    if (how == Ended::ShownNotDone) {
+        m_pModel->setProgBlock(prog, Limits::NameBlock, readBlock(prog, Limits::NameBlock)->bytes);
+        m_pModel->setProgBlock(prog, Limits::InputBlock, readBlock(prog, Limits::InputBlock)->bytes);
+        markKnown(prog, prog, true);
+    } else {
+        markKnown(prog, prog, false);
+    }
+    notifyRefresh(cmd, prog, 0);
+    statusForProg(failedText, prog);
 }
 
-// The live program read back becomes the live settings, as on a connect:
-// the window shows what the unit holds.
-void CRemoteDevice::takeLive()
+// The live program read back becomes the live settings of `image`, as on
+// a connect.
+void CRemoteDevice::loadLiveRead(CLocalDevice &image) const
 {
     for (int block = 0; block < Limits::BlocksPerProgram; ++block)
-        m_pModel->setProgBlock(0, block, readBlock(0, block)->bytes);
-    m_pendingBlocks.clear();
-    m_pModel->recallProg(0);
+        image.setProgBlock(0, block, readBlock(0, block)->bytes);
+    image.recallProg(0);
 }
 
-// The live program read back, as the live settings of an image of its own.
+// The window shows what the unit holds.
+void CRemoteDevice::takeLive()
+{
+    loadLiveRead(*m_pModel);
+}
+
+// The live program read back, in an image of its own.
 std::unique_ptr<CLocalDevice> CRemoteDevice::liveReadBack() const
 {
     auto live = std::make_unique<CLocalDevice>();
-    for (int block = 0; block < Limits::BlocksPerProgram; ++block)
-        live->setProgBlock(0, block, readBlock(0, block)->bytes);
-    live->recallProg(0);
+    loadLiveRead(*live);
     return live;
 }
 
@@ -1355,7 +1355,6 @@ bool CRemoteDevice::restoreOffline(int unitLock, bool unitLive)
     return true;
 }
 
-
 void CRemoteDevice::markKnown(int first, int last, bool known)
 {
     for (int prog = std::max(first, Limits::FirstUserProgram);
@@ -1370,7 +1369,6 @@ void CRemoteDevice::commitPendingBlocks()
                                it.key() % Limits::BlocksPerProgram, it.value().bytes);
     m_pendingBlocks.clear();
 }
-
 
 namespace {
 

@@ -244,7 +244,8 @@ private:
     const ProgramBlock *readBlock(int prog, int block) const;
     bool readNameIs(int prog, const unsigned char *name) const;
     bool readInUse(int prog) const;
-    void takeNameAndMark(int prog);
+    void programNotChanged(int cmd, int prog, Ended how, const char *failedText);
+    void loadLiveRead(CLocalDevice &image) const;
     void takeLive();
     std::unique_ptr<CLocalDevice> liveReadBack() const;
     static QList<int> copiedSettings(IDEVICE &d, int ch);

@@ -230,6 +230,24 @@ QList<Call> callsOf(const QList<Call> &calls, QSet<int> cmds)
     return out;
 }
 
+
+// The four ways a job that changes what the unit holds can go: answered;
+// its answer lost (the unit did it); its request lost (the unit did not);
+// and a unit that takes it but answers nothing, the read-back included.
+void addUnansweredRows(int cmd, const QByteArray &data)
+{
+    QTest::addColumn<UnitFaults>("faults");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("unitDid");     // the unit did the job
+    QTest::addColumn<bool>("done");        // the window and the text say so
+    QTest::addColumn<bool>("unitShown");   // the window, or the row, shows what the unit holds
+    QTest::newRow("succeeds") << UnitFaults{} << false << true << true << true;
+    QTest::newRow("the answer lost")
+        << UnitFaults{{Fault::Drop, Forever, cmd, data}} << false << true << true << true;
+    QTest::newRow("the request lost")
+        << UnitFaults{{Fault::Lost, Forever, cmd, data}} << false << false << false << true;
+    QTest::newRow("the unit silent") << UnitFaults{} << true << true << false << false;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
@@ -820,20 +838,7 @@ void TestRemoteJobs::downloadAll()
 
 void TestRemoteJobs::store_data()
 {
-    QTest::addColumn<UnitFaults>("faults");
-    QTest::addColumn<bool>("silent");     // the unit answers nothing at all
-    QTest::addColumn<bool>("unitStored");  // the unit stored the program
-    QTest::addColumn<bool>("stored");      // the window and the text say so
-    QTest::addColumn<bool>("known");       // the row is the unit's
-    const QByteArray three = bytesOf({3});
-    QTest::newRow("succeeds") << UnitFaults{} << false << true << true << true;
-    QTest::newRow("the answer lost")
-        << UnitFaults{{Fault::Drop, Forever, CC::StoreProg, three}} << false << true << true << true;
-    QTest::newRow("the request lost")
-        << UnitFaults{{Fault::Lost, Forever, CC::StoreProg, three}} << false << false << false
-        << true;
-    // The unit takes the store, but neither it nor the read-back is answered.
-    QTest::newRow("the unit silent") << UnitFaults{} << true << true << false << false;
+    addUnansweredRows(CC::StoreProg, bytesOf({3}));
 }
 
 // A store whose answer did not come is decided by the name and mark the
@@ -842,9 +847,9 @@ void TestRemoteJobs::store()
 {
     QFETCH(UnitFaults, faults);
     QFETCH(bool, silent);
-    QFETCH(bool, unitStored);
-    QFETCH(bool, stored);
-    QFETCH(bool, known);
+    QFETCH(bool, unitDid);
+    QFETCH(bool, done);
+    QFETCH(bool, unitShown);
     RemoteRig rig;
     rig.emu.setProgram(3, [] {
         ProgramRecord r = patterned(3);
@@ -867,14 +872,14 @@ void TestRemoteJobs::store()
 
     const ProgramRecord unit = rig.emu.program(3);
     QCOMPARE(unit.blocks[Limits::InputBlock].bytes[Limits::InUseByte] == CLocalDevice::InUseMark,
-             unitStored);
-    QCOMPARE(name(unit), unitStored ? QByteArray("Evening show    ") : name(patterned(3)));
-    QCOMPARE(rig.dev.isProgUsed(3), stored);
-    QCOMPARE(rig.dev.isProgKnown(3), known);
+             unitDid);
+    QCOMPARE(name(unit), unitDid ? QByteArray("Evening show    ") : name(patterned(3)));
+    QCOMPARE(rig.dev.isProgUsed(3), done);
+    QCOMPARE(rig.dev.isProgKnown(3), unitShown);
     char shown[16];
     rig.dev.progName(3, shown);
-    QCOMPARE(QByteArray(shown, 16), stored ? QByteArray("Evening show    ") : QByteArray(16, ' '));
-    if (stored) {
+    QCOMPARE(QByteArray(shown, 16), done ? QByteArray("Evening show    ") : QByteArray(16, ' '));
+    if (done) {
         QCOMPARE(callsOf(rig.obs.calls, {28, 30}), (QList<Call>{Call(30, 3, 0), Call(28, 3, 0)}));
         QCOMPARE(rig.status.texts.last(), QString("Store Program 3 Finished"));
     } else {
@@ -965,28 +970,16 @@ void TestRemoteJobs::rename()
 
 void TestRemoteJobs::remove_data()
 {
-    QTest::addColumn<UnitFaults>("faults");
-    QTest::addColumn<bool>("silent");
-    QTest::addColumn<bool>("unitDeleted");   // the unit deleted the program
-    QTest::addColumn<bool>("deleted");       // the window and the text say so
-    QTest::addColumn<bool>("known");
-    const QByteArray two = bytesOf({2});
-    QTest::newRow("succeeds") << UnitFaults{} << false << true << true << true;
-    QTest::newRow("the answer lost")
-        << UnitFaults{{Fault::Drop, Forever, CC::DeleteProg, two}} << false << true << true << true;
-    QTest::newRow("the request lost")
-        << UnitFaults{{Fault::Lost, Forever, CC::DeleteProg, two}} << false << false << false
-        << true;
-    QTest::newRow("the unit silent") << UnitFaults{} << true << true << false << false;
+    addUnansweredRows(CC::DeleteProg, bytesOf({2}));
 }
 
 void TestRemoteJobs::remove()
 {
     QFETCH(UnitFaults, faults);
     QFETCH(bool, silent);
-    QFETCH(bool, unitDeleted);
-    QFETCH(bool, deleted);
-    QFETCH(bool, known);
+    QFETCH(bool, unitDid);
+    QFETCH(bool, done);
+    QFETCH(bool, unitShown);
     RemoteRig rig;
     rig.emu.setProgram(2, patterned(2));
     rig.dev.storeProg(2, "To be deleted   ");
@@ -1001,16 +994,16 @@ void TestRemoteJobs::remove()
     QCOMPARE(callsOf(rig.obs.calls, {33}), QList<Call>{Call(33, 2, 0)});
     QCOMPARE(rig.emu.program(2).blocks[Limits::InputBlock].bytes[Limits::InUseByte]
                  == CLocalDevice::InUseMark,
-             !unitDeleted);
-    QCOMPARE(rig.dev.isProgUsed(2), !deleted);
-    QCOMPARE(rig.dev.isProgKnown(2), known);
+             !unitDid);
+    QCOMPARE(rig.dev.isProgUsed(2), !done);
+    QCOMPARE(rig.dev.isProgKnown(2), unitShown);
     // Not deleted: the row is the unit's when it was read back.
     char shown[16];
     rig.dev.progName(2, shown);
-    if (!deleted)
-        QCOMPARE(QByteArray(shown, 16), known ? name(patterned(2)) : QByteArray("To be deleted   "));
+    if (!done)
+        QCOMPARE(QByteArray(shown, 16), unitShown ? name(patterned(2)) : QByteArray("To be deleted   "));
     QCOMPARE(rig.status.texts.last(),
-             QString(deleted ? "Delete Program 2 Finished" : "Delete Program 2 Failed!"));
+             QString(done ? "Delete Program 2 Finished" : "Delete Program 2 Failed!"));
 }
 
 void TestRemoteJobs::lateAnswerConfirmsNothing_data()
@@ -1086,29 +1079,16 @@ void TestRemoteJobs::lateAnswerConfirmsNothing()
 
 void TestRemoteJobs::preset_data()
 {
-    QTest::addColumn<UnitFaults>("faults");
-    QTest::addColumn<bool>("silent");
-    QTest::addColumn<bool>("unitLaidOut");   // the unit laid the preset out
-    QTest::addColumn<bool>("laidOut");       // the text says so
-    QTest::addColumn<Shown>("shown");
-    const QByteArray preset = bytesOf({1, 1, 1});
-    QTest::newRow("succeeds") << UnitFaults{} << false << true << true << Shown::Unit;
-    QTest::newRow("the answer lost")
-        << UnitFaults{{Fault::Drop, Forever, CC::RecallPreset, preset}} << false << true << true
-        << Shown::Unit;
-    QTest::newRow("the request lost")
-        << UnitFaults{{Fault::Lost, Forever, CC::RecallPreset, preset}} << false << false << false
-        << Shown::Unit;
-    QTest::newRow("the unit silent") << UnitFaults{} << true << true << false << Shown::AsItWas;
+    addUnansweredRows(CC::RecallPreset, bytesOf({1, 1, 1}));
 }
 
 void TestRemoteJobs::preset()
 {
     QFETCH(UnitFaults, faults);
     QFETCH(bool, silent);
-    QFETCH(bool, unitLaidOut);
-    QFETCH(bool, laidOut);
-    QFETCH(Shown, shown);
+    QFETCH(bool, unitDid);
+    QFETCH(bool, done);
+    QFETCH(bool, unitShown);
     RemoteRig rig;
     rig.emu.setProgram(0, packedLive());
     rig.emu.setKeepLive(true);
@@ -1128,45 +1108,32 @@ void TestRemoteJobs::preset()
 
     const QList<int> presetOverUnit =
         unitLiveSettings(rig.emu, [](CLocalDevice &d) { d.recallPreset(1, 1, 1); });
-    QCOMPARE(unitLiveSettings(rig.emu) == presetOverUnit, unitLaidOut);
-    if (!unitLaidOut)
+    QCOMPARE(unitLiveSettings(rig.emu) == presetOverUnit, unitDid);
+    if (!unitDid)
         QCOMPARE(unitLiveSettings(rig.emu), unitBefore);
-    QCOMPARE(liveSettings(rig.dev), shown == Shown::Unit ? unitLiveSettings(rig.emu) : windowBefore);
-    if (laidOut) {
+    QCOMPARE(liveSettings(rig.dev), unitShown ? unitLiveSettings(rig.emu) : windowBefore);
+    if (done) {
         QCOMPARE(rig.dev.outSource(3), 2);
         QCOMPARE(rig.dev.outLink(), 1);
     }
     QCOMPARE(rig.status.texts.last(),
-             laidOut ? QString("Recall Preset Successful!") : QString("Recall Preset Failed!"));
+             done ? QString("Recall Preset Successful!") : QString("Recall Preset Failed!"));
     if (faults.isEmpty() && !silent)
         QCOMPARE(rig.obs.calls, QList<Call>{Call(31, 1, 0)});
 }
 
 void TestRemoteJobs::copy_data()
 {
-    QTest::addColumn<UnitFaults>("faults");
-    QTest::addColumn<bool>("silent");
-    QTest::addColumn<bool>("unitCopied");   // the unit copied output 2 to output 4
-    QTest::addColumn<bool>("copied");       // the window and the text say so
-    QTest::addColumn<Shown>("shown");
-    const QByteArray copy = bytesOf({1, 3});
-    QTest::newRow("succeeds") << UnitFaults{} << false << true << true << Shown::Unit;
-    QTest::newRow("the answer lost")
-        << UnitFaults{{Fault::Drop, Forever, CC::CopyOutChannel, copy}} << false << true << true
-        << Shown::Unit;
-    QTest::newRow("the request lost")
-        << UnitFaults{{Fault::Lost, Forever, CC::CopyOutChannel, copy}} << false << false << false
-        << Shown::Unit;
-    QTest::newRow("the unit silent") << UnitFaults{} << true << true << false << Shown::AsItWas;
+    addUnansweredRows(CC::CopyOutChannel, bytesOf({1, 3}));
 }
 
 void TestRemoteJobs::copy()
 {
     QFETCH(UnitFaults, faults);
     QFETCH(bool, silent);
-    QFETCH(bool, unitCopied);
-    QFETCH(bool, copied);
-    QFETCH(Shown, shown);
+    QFETCH(bool, unitDid);
+    QFETCH(bool, done);
+    QFETCH(bool, unitShown);
     RemoteRig rig;
     rig.emu.setProgram(0, packedLive());
     rig.emu.setKeepLive(true);
@@ -1187,10 +1154,10 @@ void TestRemoteJobs::copy()
     QVERIFY(endedLongOperation(rig));
 
     const ProgramRecord unit = rig.emu.program(0);
-    QCOMPARE(unit.blocks[4 * 3 + 2].bytes[0] == 50, unitCopied);   // output 4's gain
-    QCOMPARE(liveSettings(rig.dev), shown == Shown::Unit ? unitLiveSettings(rig.emu) : windowBefore);
-    QCOMPARE(rig.dev.outDelay(3), copied ? 77 : shown == Shown::Unit ? 0 : 200);
-    if (copied) {
+    QCOMPARE(unit.blocks[4 * 3 + 2].bytes[0] == 50, unitDid);   // output 4's gain
+    QCOMPARE(liveSettings(rig.dev), unitShown ? unitLiveSettings(rig.emu) : windowBefore);
+    QCOMPARE(rig.dev.outDelay(3), done ? 77 : unitShown ? 0 : 200);
+    if (done) {
         QCOMPARE(rig.status.texts.last(), QString("Output Channel Copy Finished."));
         QVERIFY(!rig.seen(36, 3, 0));
     } else {

@@ -9,7 +9,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <iterator>
+#include <cstring>
 
 CProtocol::CProtocol(QObject *parent)
     : QThread(parent)
@@ -93,40 +93,119 @@ void CProtocol::run()
     }
 }
 
-bool CProtocol::sendOne(ProtocolMessage *msg)
+// A reply that names its request's block can only be an earlier request's
+// for the same block; any other reply, any earlier request's of the same
+// command.
+quint64 CProtocol::doubtKey(const ProtocolMessage *msg) const
 {
     ISerialPort *port = m_pSerialPort;
-    bool &lateAnswers = m_mayAnswerLate[msg->cmd & 0x7F];
-    // A reply that names its request cannot be another request's; any
-    // other may be a late answer to an earlier one of the same command.
-    const bool named = ProtocolFrame::replyNamesRequest(msg);
-    const bool inDoubt = !named && lateAnswers;
-    msg->failed = false;
-    msg->unconfirmed = false;
-    for (int attempt = 0; attempt < msg->tries; ++attempt) {
-        // Whatever is still on the line belongs to no request of ours.
-        if (port)
-            port->flush();
-        const bool sent = ProtocolFrame::writeFrame(port, msg);
-        if (sent && ProtocolFrame::readReply(port, msg) && ProtocolFrame::replyMatchesRequest(msg)) {
-            msg->failed = false;
-            break;
-        }
-        if (sent && !named)
-            lateAnswers = true;
-        msg->failed = true;
+    const quint64 line = port ? quint64(port->port()) & 0xFFFF : 0;
+    quint64 key = (line << 32) | (quint64(msg->cmd & 0x7F) << 16) | 0xFFFF;
+    if (ProtocolFrame::replyNamesRequest(msg))
+        key = (line << 32) | (quint64(msg->cmd & 0x7F) << 16) | (quint64(msg->data[0]) << 8)
+              | msg->data[1];
+    return key;
+}
+
+// Reads give the same reply again; a block written can be read back. What
+// any other reply confirms is for the device to find out.
+CProtocol::Confirm CProtocol::confirmationOf(const ProtocolMessage *msg)
+{
+    switch (msg->cmd) {
+    case CommandCode::GetState:
+    case CommandCode::ReadProgBlock:
+        return Confirm::Repeat;
+    case CommandCode::WriteProgBlock:
+        return msg->len >= 2 + 16 ? Confirm::ReadBack : Confirm::Device;
+    default:
+        return Confirm::Device;
     }
-    msg->unconfirmed = !msg->failed && inDoubt;
-    const bool ok = !msg->failed;
+}
+
+// One frame written and a reply to it read. A request that went out and
+// got no answer in time may still get one later.
+bool CProtocol::exchangeOnce(ProtocolMessage *msg)
+{
+    ISerialPort *port = m_pSerialPort;
+    // Whatever is still on the line belongs to no request of ours.
+    if (port)
+        port->flush();
+    const bool sent = ProtocolFrame::writeFrame(port, msg);
+    if (sent && ProtocolFrame::readReply(port, msg) && ProtocolFrame::replyMatchesRequest(msg))
+        return true;
+    if (sent)
+        m_mayAnswerLate.insert(doubtKey(msg));
+    return false;
+}
+
+// One attempt. A reply that may be an earlier request's late answer is
+// confirmed within it: a read by the same reply to the request sent again
+// (a late answer is older than the one that follows it), a block written by
+// reading it back as sent.
+bool CProtocol::attempt(ProtocolMessage *msg, Confirm how)
+{
+    if (!exchangeOnce(msg))
+        return false;
+    switch (how) {
+    case Confirm::None:
+    case Confirm::Device:
+        return true;
+    case Confirm::Repeat: {
+        quint8 last[ProtocolMessage::MaxReply];
+        for (int i = 0; i < std::max<int>(msg->tries, 1); ++i) {
+            std::memcpy(last, msg->reply, sizeof last);
+            if (!exchangeOnce(msg))
+                return false;
+            if (std::memcmp(last, msg->reply, msg->replyLen) == 0)
+                return true;
+        }
+        return false;
+    }
+    case Confirm::ReadBack: {
+        ProtocolMessage check {};
+        check.cmd = CommandCode::ReadProgBlock;
+        check.addr = msg->addr;
+        check.len = 2;
+        check.data[0] = msg->data[0];
+        check.data[1] = msg->data[1];
+        check.replyLen = 2 + 16;
+        check.waitMs = 100;
+        check.tries = 2;
+        return exchange(&check) && std::memcmp(check.reply + 2, msg->data + 2, 16) == 0;
+    }
+    }
+    return false;
+}
+
+// The attempts of one request. Only a reply the protocol cannot confirm
+// itself is left marked unconfirmed.
+bool CProtocol::exchange(ProtocolMessage *msg)
+{
+    msg->unconfirmed = false;
+    // Nothing to send counts as done.
+    if (msg->tries == 0)
+        return true;
+    const bool inDoubt = m_mayAnswerLate.contains(doubtKey(msg));
+    const Confirm how = inDoubt ? confirmationOf(msg) : Confirm::None;
+    for (int i = 0; i < msg->tries; ++i) {
+        if (attempt(msg, how)) {
+            msg->unconfirmed = how == Confirm::Device;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CProtocol::sendOne(ProtocolMessage *msg)
+{
+    const bool ok = exchange(msg);
+    msg->failed = !ok;
     report(msg);
     return ok;
 }
 
 bool CProtocol::sendChain(ProtocolMessage *head)
 {
-    // A new session with the unit: no answer of an earlier one is awaited.
-    if (head->cmd == CommandCode::JobConnect)
-        std::fill(std::begin(m_mayAnswerLate), std::end(m_mayAnswerLate), false);
     head->failed = false;
     head->unconfirmed = false;
     int runs = 0;

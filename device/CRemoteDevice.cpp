@@ -83,11 +83,12 @@ ProtocolMessage *CRemoteDevice::uploadMember(int prog, int block) const
     return msg;
 }
 
-// Without a protocol nothing can be sent: the message is reported as failed
-// at once, so a long operation that waits for it still ends.
+// Without a protocol nothing can be sent, and once the session's Disconnect
+// is queued nothing more goes to the unit: the message is reported as
+// failed at once, so a long operation that waits for it still ends.
 void CRemoteDevice::send(ProtocolMessage *msg)
 {
-    if (!m_pProtocol) {
+    if (!m_pProtocol || m_endingSession) {
         msg->failed = true;
         onProtocolEvent(msg);
         freeMessageChain(msg);
@@ -418,6 +419,7 @@ void CRemoteDevice::setConnected(int on)
         sendJob(head);
     } else {
         send(build(CC::Disconnect, {}, 1, 100, 5, true));
+        m_endingSession = true;
     }
 }
 
@@ -471,6 +473,8 @@ void CRemoteDevice::disconnectEnded(const ProtocolOutcome &, Ended)
 {
     const int unitLock = isConnected() ? lockType() : -1;
     m_pModel->setConnected(0);
+    // The Disconnect has run: the session it ended is over.
+    m_endingSession = false;
     restoreOffline(unitLock, true);
     notifyRefresh(CC::Disconnect, 0, 0);
     notifyEnable(1);
@@ -596,10 +600,19 @@ void CRemoteDevice::storeProg(int prog, const char *name)
                         Limits::NameLength, 0, 500, 5, true));
 }
 
-// Stored: the program goes by the name sent and is in use.
+// Stored: the program holds the unit's live settings, goes by the name
+// sent and is in use. Its name and mark alone cannot tell a store over a
+// program of the same name from the program as it was.
 bool CRemoteDevice::storeShownDone(const ProtocolOutcome &o) const
 {
-    return readNameIs(o.data[0], o.data + 1) && readInUse(o.data[0]);
+    const int prog = o.data[0];
+    if (!readNameIs(prog, o.data + 1) || !readInUse(prog))
+        return false;
+    CLocalDevice stored;
+    for (int block = 0; block < Limits::BlocksPerProgram; ++block)
+        stored.setProgBlock(prog, block, readBlock(prog, block)->bytes);
+    stored.recallProg(prog);
+    return liveSettings(stored) == liveSettings(*liveReadBack());
 }
 
 void CRemoteDevice::storeEnded(const ProtocolOutcome &o, Ended how)
@@ -756,12 +769,21 @@ void CRemoteDevice::blockReadEnded(const ProtocolOutcome &o, Ended)
     }
     if (o.failed && job == CC::JobRefreshProgList)
         markKnown(o.data[0], o.data[0], false);
-    const int block = o.failed ? o.data[1] : o.reply[1];
     const int d0 = o.data[0];
+    int pct = progress(o.failed ? o.data[1] : o.reply[1]);
+    // A read-back counts the blocks of the program that have arrived.
+    if (job == CC::JobReadBack && !m_readBacks.isEmpty()) {
+        const int asked =
+            m_readBacks.first().ending->readBack == ReadBack::NameAndMark ? 2 : kProgressBlocks;
+        const int arrived = int(std::count_if(
+            m_pendingBlocks.keyBegin(), m_pendingBlocks.keyEnd(),
+            [d0](int key) { return key / Limits::BlocksPerProgram == d0; }));
+        pct = arrived * 100 / asked;
+    }
     if (d0 > 0)
-        status(QStringLiteral("Read Program %1 Data %2%").arg(d0).arg(progress(block)));
+        status(QStringLiteral("Read Program %1 Data %2%").arg(d0).arg(pct));
     else
-        status(QStringLiteral("Read Program Data %1%").arg(progress(block)));
+        status(QStringLiteral("Read Program Data %1%").arg(pct));
     notifyRefresh(CC::ReadProgBlock, d0, 0);
 }
 
@@ -1079,14 +1101,14 @@ void CRemoteDevice::disconnectOnExit()
 {
     if (!isConnected())
         return;
-    // The application quits once it has run: neither an edit nor a level
-    // request may follow the Disconnect.
-    m_endingSession = true;
     ProtocolMessage *head = build(CC::JobDisconnectOnExit, {}, 0, 0, 1, true);
     head->restartOnFail = true;
     ChainBuilder chain(head);
     chain.add(build(CC::Disconnect, {}, 1, 100, 5, false));
     sendJob(head);
+    // The application quits once it has run: nothing may follow the
+    // Disconnect.
+    m_endingSession = true;
 }
 
 void CRemoteDevice::exitEnded(const ProtocolOutcome &, Ended)
@@ -1099,10 +1121,11 @@ void CRemoteDevice::exitEnded(const ProtocolOutcome &, Ended)
 // A job whose answer did not come, or may be another request's, has its
 // outcome decided by what the unit holds: what the job touches is read
 // back as the connect reads the live program, before the job ends. False
-// when the job has nothing to read back.
+// when the job has nothing to read back, and once the session's
+// Disconnect is queued: the job then ends as not known.
 bool CRemoteDevice::readBack(const ProtocolOutcome &o, const Ending &ending)
 {
-    if (ending.readBack == ReadBack::None || !isConnected())
+    if (ending.readBack == ReadBack::None || !isConnected() || m_endingSession)
         return false;
     const int prog = o.data[0];
     QList<QPair<int, int>> blocks;
@@ -1178,14 +1201,15 @@ bool CRemoteDevice::readInUse(int prog) const
     return readBlock(prog, Limits::InputBlock)->bytes[Limits::InUseByte] == CLocalDevice::InUseMark;
 }
 
-// A store or delete the unit did not do: the row takes the name and mark
-// read back and is the unit's again. Nothing read back: the unit may have
-// done it all the same, and the row is not known.
+// A store or delete the unit did not do: the program takes what was read
+// back of it and its row is the unit's again. Nothing read back: the unit
+// may have done it all the same, and the row is not known.
 void CRemoteDevice::programNotChanged(int cmd, int prog, Ended how, const char *failedText)
 {
     if (how == Ended::ShownNotDone) {
-        m_pModel->setProgBlock(prog, Limits::NameBlock, readBlock(prog, Limits::NameBlock)->bytes);
-        m_pModel->setProgBlock(prog, Limits::InputBlock, readBlock(prog, Limits::InputBlock)->bytes);
+        for (auto it = m_pendingBlocks.cbegin(); it != m_pendingBlocks.cend(); ++it)
+            if (it.key() / Limits::BlocksPerProgram == prog)
+                m_pModel->setProgBlock(prog, it.key() % Limits::BlocksPerProgram, it.value().bytes);
         markKnown(prog, prog, true);
     } else {
         markKnown(prog, prog, false);
@@ -1268,7 +1292,7 @@ const CRemoteDevice::Ending *CRemoteDevice::endingOf(int cmd)
         {CC::Lock, &R::lockEnded, ReadBack::State, nullptr},
         {CC::WriteProgBlock, &R::blockWrittenEnded, ReadBack::None, nullptr},
         {CC::ReadProgBlock, &R::blockReadEnded, ReadBack::None, nullptr},
-        {CC::StoreProg, &R::storeEnded, ReadBack::NameAndMark, &R::storeShownDone},
+        {CC::StoreProg, &R::storeEnded, ReadBack::LiveAndProgram, &R::storeShownDone},
         {CC::SetProgName, &R::renameEnded, ReadBack::NameAndMark, &R::renameShownDone},
         {CC::RecallPreset, &R::presetEnded, ReadBack::Live, &R::presetShownDone},
         {CC::DeleteProg, &R::deleteEnded, ReadBack::NameAndMark, &R::deleteShownDone},

@@ -625,7 +625,8 @@ void TestRemoteDevice::renameShowsProgress_data()
     QTest::newRow("program 3, no answer")
         << 3 << false
         << QStringList{"Set Program 3 Name. Please wait......",
-                       "Read Program 3 Data 96%",   // the name read back, unanswered too
+                       // The name read back, unanswered too: nothing arrived.
+                       "Read Program 3 Data 0%",
                        "Set Program 3 Name Failed!"};
     QTest::newRow("program 16")
         << 16 << true

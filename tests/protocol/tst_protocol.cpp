@@ -170,6 +170,8 @@ private slots:
     void noAnswerUsesEveryAttempt();
     void replyAfterAnUnansweredRequest_data();
     void replyAfterAnUnansweredRequest();
+    void lateAnswerNotTaken_data();
+    void lateAnswerNotTaken();
     void staleReplyDrainedBeforeSending_data();
     void staleReplyDrainedBeforeSending();
     void closedPortFailsAtOnce_data();
@@ -623,58 +625,164 @@ void TestProtocol::replyAfterAnUnansweredRequest_data()
 {
     QTest::addColumn<int>("firstCmd");
     QTest::addColumn<int>("dropped");    // tries of the first left unanswered, of 2
+    QTest::addColumn<bool>("refused");   // the port refused the first's frame
     QTest::addColumn<int>("secondCmd");
-    QTest::addColumn<bool>("inJob");     // the second as a job's member
+    QTest::addColumn<bool>("sameBlock"); // a block request for the first's block
+    QTest::addColumn<int>("job");        // the second as this job's member, or 0
     QTest::addColumn<bool>("unconfirmed");
+    QTest::addColumn<QString>("sent");   // the second's requests, as commands
     const int store = CommandCode::StoreProg, del = CommandCode::DeleteProg,
-              read = CommandCode::ReadProgBlock;
-    QTest::newRow("every answer came") << store << 0 << store << false << false;
-    QTest::newRow("the same command after one given up") << store << 2 << store << false << true;
+              read = CommandCode::ReadProgBlock, write = CommandCode::WriteProgBlock,
+              state = CommandCode::GetState, recall = CommandCode::JobRecallProg,
+              connect = CommandCode::JobConnect;
+    QTest::newRow("every answer came")
+        << store << 0 << false << store << false << 0 << false << "28";
+    QTest::newRow("the same command after one given up")
+        << store << 2 << false << store << false << 0 << true << "28";
     QTest::newRow("the same command after one answered on its second try")
-        << store << 1 << store << false << true;
-    QTest::newRow("another command after one given up") << store << 2 << del << false << false;
-    QTest::newRow("a block read after one given up") << read << 2 << read << false << false;
-    QTest::newRow("a job's member after one given up") << store << 2 << store << true << true;
-    // A connect starts a new session: nothing from before it is awaited.
+        << store << 1 << false << store << false << 0 << true << "28";
+    QTest::newRow("another command after one given up")
+        << store << 2 << false << del << false << 0 << false << "33";
+    QTest::newRow("a job's member after one given up")
+        << store << 2 << false << store << false << recall << true << "28";
+    // A late answer may come in a later session too.
     QTest::newRow("a connect's member after one given up")
-        << int(CommandCode::GetState) << 2 << int(CommandCode::GetState) << true << false;
+        << store << 2 << false << store << false << connect << true << "28";
+    QTest::newRow("a request the port refused")
+        << store << 0 << true << store << false << 0 << false << "28";
+    // Replies that name their block: only the same block's are in doubt,
+    // and the protocol confirms them itself.
+    QTest::newRow("a block read after another block's given up")
+        << read << 2 << false << read << false << 0 << false << "27";
+    QTest::newRow("a block read after the same block's given up")
+        << read << 2 << false << read << true << 0 << false << "27 27";
+    QTest::newRow("a block write after the same block's given up")
+        << write << 2 << false << write << true << 0 << false << "26 27";
+    QTest::newRow("a block write after another block's given up")
+        << write << 2 << false << write << false << 0 << false << "26";
+    QTest::newRow("the state after one given up, in a connect")
+        << state << 2 << false << state << false << connect << false << "2 2";
 }
 
 void TestProtocol::replyAfterAnUnansweredRequest()
 {
     QFETCH(int, firstCmd);
     QFETCH(int, dropped);
+    QFETCH(bool, refused);
     QFETCH(int, secondCmd);
-    QFETCH(bool, inJob);
+    QFETCH(bool, sameBlock);
+    QFETCH(int, job);
     QFETCH(bool, unconfirmed);
+    QFETCH(QString, sent);
     ProtocolFrame::setWaitScale(0.1);
     startProtocol();
     auto request = [](int cmd, int n) {
         if (cmd == CommandCode::ReadProgBlock)
             return makeMessage(quint8(cmd), bytes({0, n}), 18, 100, 2);
+        if (cmd == CommandCode::WriteProgBlock)
+            return makeMessage(quint8(cmd), bytes({0, n}) + QByteArray(16, char(n)), 2, 100, 2);
         if (cmd == CommandCode::GetState)
             return makeMessage(quint8(cmd), {}, 4, 100, 2);
         return makeMessage(quint8(cmd), bytes({n}) + QByteArray(16, ' '), 0, 100, 2);
     };
     if (dropped)
         m_emu->injectFault(Fault::Drop, dropped);
-    m_protocol->sendMessage(request(firstCmd, 1));
-    ProtocolMessage *second = request(secondCmd, 2);
-    const quint8 job = secondCmd == CommandCode::GetState ? quint8(CommandCode::JobConnect)
-                                                          : quint8(CommandCode::JobRecallProg);
-    m_protocol->sendMessage(inJob ? makeJob(job, 1, true, {second}) : second);
-    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), inJob ? 3 : 2, Timeout);
+    ProtocolMessage *first = request(firstCmd, 1);
+    if (refused)
+        first->data[1] = 0x80;   // no frame can carry it
+    m_protocol->sendMessage(first);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 1, Timeout);
+    m_emu->clearLog();
+    ProtocolMessage *second = request(secondCmd, sameBlock ? 1 : 2);
+    m_protocol->sendMessage(job ? makeJob(quint8(job), 1, true, {second}) : second);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), job ? 3 : 2, Timeout);
     QVERIFY(m_protocol->wait(Timeout));
 
     const QList<Recorder::Report> reports = m_rec->all();
     // The first is its own answer, or none.
-    QCOMPARE(reports.at(0).failed, dropped == 2);
+    QCOMPARE(reports.at(0).failed, dropped == 2 || refused);
     QVERIFY(!reports.at(0).unconfirmed);
     QVERIFY(!reports.at(1).failed);
     QCOMPARE(reports.at(1).unconfirmed, unconfirmed);
-    if (inJob) {
-        QCOMPARE(int(reports.at(2).cmd), int(job));
+    if (job) {
+        QCOMPARE(int(reports.at(2).cmd), job);
         QCOMPARE(reports.at(2).unconfirmed, unconfirmed);
+    }
+    QStringList cmds;
+    for (const CUnitEmulator::Request &r : m_emu->requests())
+        cmds << QString::number(r.cmd);
+    QCOMPARE(cmds.join(' '), sent);
+}
+
+void TestProtocol::lateAnswerNotTaken_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("lost");    // tries of the second request lost on the line
+    QTest::addColumn<bool>("failed");
+    const int read = CommandCode::ReadProgBlock, write = CommandCode::WriteProgBlock,
+              state = CommandCode::GetState;
+    QTest::newRow("a block read") << read << 0 << false;
+    QTest::newRow("a block read whose first try is lost") << read << 1 << false;
+    QTest::newRow("the state") << state << 0 << false;
+    QTest::newRow("a block write") << write << 0 << false;
+    QTest::newRow("a block write whose first try is lost") << write << 1 << false;
+    QTest::newRow("a block write lost on every try") << write << 5 << true;
+}
+
+// A unit that answers late: the answers to a request given up come just
+// as the next request for the same thing goes out, ahead of its own. What
+// the second request takes is what the unit holds now, never the earlier
+// answer.
+void TestProtocol::lateAnswerNotTaken()
+{
+    QFETCH(int, cmd);
+    QFETCH(int, lost);
+    QFETCH(bool, failed);
+    ProtocolFrame::setWaitScale(0.1);
+    startProtocol();
+    const bool isWrite = cmd == CommandCode::WriteProgBlock;
+    auto request = [&](char fill) {
+        if (cmd == CommandCode::GetState)
+            return makeMessage(quint8(cmd), {}, 4, 100, 5);
+        if (isWrite)
+            return makeMessage(quint8(cmd), bytes({0, 2}) + QByteArray(16, fill), 2, 100, 5);
+        return makeMessage(quint8(cmd), bytes({0, 2}), 18, 100, 5);
+    };
+    const CUnitEmulator::Match same = cmd == CommandCode::GetState
+                                          ? CUnitEmulator::command(quint8(cmd))
+                                          : CUnitEmulator::commandWithData(quint8(cmd), bytes({0, 2}));
+    // Every try of the first is taken but answered only later.
+    m_emu->injectFault(Fault::Held, 5, same);
+    m_protocol->sendMessage(request('a'));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 1, Timeout);
+    QVERIFY(m_rec->all().first().failed);
+    QCOMPARE(m_emu->heldReplies(), 5);
+
+    // What the unit holds changes before the second request.
+    ProgramRecord now = m_emu->program(0);
+    std::memset(now.blocks[2].bytes, 'z', Limits::BlockSize);
+    if (!isWrite)
+        m_emu->setProgram(0, now);
+    m_emu->setLockType(4);
+    m_emu->setReleaseOn(same);
+    if (lost)
+        m_emu->injectFault(Fault::Lost, lost, same);
+    m_protocol->sendMessage(request('b'));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rec->count(), 2, Timeout);
+    QVERIFY(m_protocol->wait(Timeout));
+    QCOMPARE(m_emu->heldReplies(), 0);
+
+    const Recorder::Report second = m_rec->all().at(1);
+    QCOMPARE(second.failed, failed);
+    QVERIFY(!second.unconfirmed);
+    if (cmd == CommandCode::GetState) {
+        QCOMPARE(int(quint8(second.reply.at(0))), 4);
+    } else if (!isWrite) {
+        QCOMPARE(second.reply.mid(2, 16), QByteArray(16, 'z'));
+    } else {
+        // The first write reached the unit; the second only when it says so.
+        const QByteArray held(reinterpret_cast<const char *>(m_emu->program(0).blocks[2].bytes), 16);
+        QCOMPARE(held, QByteArray(16, failed ? 'a' : 'b'));
     }
 }
 

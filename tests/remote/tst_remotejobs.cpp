@@ -278,6 +278,8 @@ private slots:
     void downloadAll();
     void store_data();
     void store();
+    void storeOverSameName_data();
+    void storeOverSameName();
     void rename_data();
     void rename();
     void remove_data();
@@ -304,31 +306,45 @@ private slots:
 
 void TestRemoteJobs::recall_data()
 {
+    QTest::addColumn<int>("prog");
+    QTest::addColumn<bool>("liveIsProg"); // the live program is it already, but for its mark
     QTest::addColumn<UnitFaults>("faults");
-    QTest::addColumn<bool>("recalled");   // the unit holds program 5 live
+    QTest::addColumn<bool>("recalled");   // the unit holds program prog live
     QTest::addColumn<Shown>("shown");
     QTest::addColumn<bool>("finished");
     QTest::addColumn<int>("recalls");     // RecallProg requests the unit saw
     const QByteArray five = bytesOf({5}), block12 = bytesOf({0, 12});
-    QTest::newRow("succeeds") << UnitFaults{} << true << Shown::Unit << true << 1;
+    QTest::newRow("succeeds") << 5 << false << UnitFaults{} << true << Shown::Unit << true << 1;
     QTest::newRow("the recall's answer lost")
-        << UnitFaults{{Fault::Drop, Forever, CC::RecallProg, five}} << true << Shown::Unit << true << 4;
+        << 5 << false << UnitFaults{{Fault::Drop, Forever, CC::RecallProg, five}} << true
+        << Shown::Unit << true << 4;
     QTest::newRow("the recall's request lost")
-        << UnitFaults{{Fault::Lost, Forever, CC::RecallProg, five}} << false << Shown::Unit << false
-        << 4;
+        << 5 << false << UnitFaults{{Fault::Lost, Forever, CC::RecallProg, five}} << false
+        << Shown::Unit << false << 4;
     // Five tries in each of the job's two runs; the read-back gets it.
     QTest::newRow("block 12's answer lost on every try of the job")
-        << UnitFaults{{Fault::Drop, 10, CC::ReadProgBlock, block12}} << true << Shown::Unit << true
-        << 2;
+        << 5 << false << UnitFaults{{Fault::Drop, 10, CC::ReadProgBlock, block12}} << true
+        << Shown::Unit << true << 2;
     QTest::newRow("block 12's answer never comes")
-        << UnitFaults{{Fault::Drop, Forever, CC::ReadProgBlock, block12}} << true << Shown::AsItWas
-        << false << 2;
+        << 5 << false << UnitFaults{{Fault::Drop, Forever, CC::ReadProgBlock, block12}} << true
+        << Shown::AsItWas << false << 2;
+    // The first and the last program are read back as any other.
+    for (int p : {1, 16})
+        QTest::addRow("program %d, the recall's answer lost", p)
+            << p << false << UnitFaults{{Fault::Drop, Forever, CC::RecallProg, bytesOf({p})}} << true
+            << Shown::Unit << true << 4;
+    // The unit holds the result all the same: only the in-use mark differs.
+    QTest::newRow("the request lost, the live program already the same")
+        << 5 << true << UnitFaults{{Fault::Lost, Forever, CC::RecallProg, five}} << false
+        << Shown::Unit << true << 4;
 }
 
 // The window ends showing what the unit holds, and the text says whether
 // the unit recalled; only when nothing can be read back does it stay.
 void TestRemoteJobs::recall()
 {
+    QFETCH(int, prog);
+    QFETCH(bool, liveIsProg);
     QFETCH(UnitFaults, faults);
     QFETCH(bool, recalled);
     QFETCH(Shown, shown);
@@ -337,7 +353,12 @@ void TestRemoteJobs::recall()
     RemoteRig rig;
     QVERIFY(rig.connectUnit());
     const ScopedWaitScale quick(0.05);
-    rig.emu.setProgram(5, patterned(5));
+    rig.emu.setProgram(prog, patterned(prog));
+    if (liveIsProg) {
+        ProgramRecord live = patterned(prog);
+        live.blocks[Limits::InputBlock].bytes[Limits::InUseByte] = 0;
+        rig.emu.setProgram(0, live);
+    }
     const QByteArray unitBefore = recordBytes(rig.emu.program(0));
     // An edit the unit never got: it stays in view until the unit's values replace it.
     rig.dev.model()->setOutGain(0, 33);
@@ -345,15 +366,15 @@ void TestRemoteJobs::recall()
     const QList<int> windowBefore = liveSettings(rig.dev);
     inject(rig.emu, faults);
 
-    rig.dev.recallProg(5);
-    QCOMPARE(rig.status.texts.first(), QString("Recall Program 5.Please wait......"));
+    rig.dev.recallProg(prog);
+    QCOMPARE(rig.status.texts.first(), QString("Recall Program %1.Please wait......").arg(prog));
     QVERIFY(rig.settle());
-    QCOMPARE(rig.emu.requests().first().data, bytesOf({5}));
+    QCOMPARE(rig.emu.requests().first().data, bytesOf({prog}));
     QCOMPARE(int(rig.emu.requests().first().cmd), int(CC::RecallProg));
     QCOMPARE(rig.requestsSeen(CC::RecallProg, recalls), recalls);
     QVERIFY(endedLongOperation(rig));
 
-    QCOMPARE(recordBytes(rig.emu.program(0)), recalled ? recordBytes(patterned(5)) : unitBefore);
+    QCOMPARE(recordBytes(rig.emu.program(0)), recalled ? recordBytes(patterned(prog)) : unitBefore);
     if (shown == Shown::Unit) {
         QCOMPARE(imageRecord(rig.dev, 0), recordBytes(rig.emu.program(0)));
         QCOMPARE(liveSettings(rig.dev), unitLiveSettings(rig.emu));
@@ -363,9 +384,9 @@ void TestRemoteJobs::recall()
         QCOMPARE(liveSettings(rig.dev), windowBefore);
         QVERIFY(!rig.seen(46, 0, 1));
     }
-    QCOMPARE(rig.status.texts.last(),
-             finished ? QString("Recall Program 5 Finished") : QString("Recall Program 5 Failed!"));
-    QCOMPARE(rig.seen(46, 5, 0), !finished);
+    QCOMPARE(rig.status.texts.last(), QString(finished ? "Recall Program %1 Finished"
+                                                       : "Recall Program %1 Failed!").arg(prog));
+    QCOMPARE(rig.seen(46, prog, 0), !finished);
 }
 
 // The list job passes over a member that fails and finishes anyway.
@@ -489,6 +510,9 @@ void TestRemoteJobs::uploadLive_data()
     QTest::newRow("the last block's answer lost every time")
         << UnitFaults{{Fault::Drop, Forever, CC::WriteProgBlock, bytesOf({0, 25})}} << 26
         << Shown::AsItWas;
+    QTest::newRow("the last block's request lost every time")
+        << UnitFaults{{Fault::Lost, Forever, CC::WriteProgBlock, bytesOf({0, 25})}} << 25
+        << Shown::Unit;
     QTest::newRow("block 12's answer lost, and the read-back's too")
         << UnitFaults{{Fault::Drop, Forever, CC::WriteProgBlock, block12},
                       {Fault::Drop, Forever, CC::ReadProgBlock, bytesOf({0, 5})}}
@@ -888,6 +912,76 @@ void TestRemoteJobs::store()
     }
 }
 
+void TestRemoteJobs::storeOverSameName_data()
+{
+    QTest::addColumn<bool>("inUse");      // the program was in use, not deleted
+    QTest::addColumn<UnitFaults>("faults");
+    QTest::addColumn<bool>("unitDid");    // the unit stored the live settings
+    const UnitFaults answerLost{{Fault::Drop, Forever, CC::StoreProg, bytesOf({3})}};
+    const UnitFaults requestLost{{Fault::Lost, Forever, CC::StoreProg, bytesOf({3})}};
+    QTest::newRow("answered") << true << UnitFaults{} << true;
+    QTest::newRow("the answer lost") << true << answerLost << true;
+    QTest::newRow("the request lost") << true << requestLost << false;
+    // A deleted program keeps its name.
+    QTest::newRow("deleted, the request lost") << false << requestLost << false;
+}
+
+// A program is stored again under the name it goes by, after an edit: its
+// name and mark read back cannot tell the store apart from the program as
+// it was, what it holds can.
+void TestRemoteJobs::storeOverSameName()
+{
+    QFETCH(bool, inUse);
+    QFETCH(UnitFaults, faults);
+    QFETCH(bool, unitDid);
+    RemoteRig rig;
+    rig.emu.setKeepLive(true);
+    QVERIFY(rig.connectUnit());
+    const QByteArray hall = QByteArray("Hall A").leftJustified(16, ' ');
+    rig.dev.setOutGain(0, 72);   // -4 dB
+    rig.dev.storeProg(3, hall.constData());
+    if (!inUse)
+        rig.dev.deleteProg(3);
+    QVERIFY(rig.settle());
+    const ProgramRecord before = rig.emu.program(3);
+    QCOMPARE(name(before), hall);
+    QCOMPARE(before.blocks[Limits::InputBlock].bytes[Limits::InUseByte] == CLocalDevice::InUseMark, inUse);
+    rig.dev.setOutGain(0, 56);   // -12 dB
+    QVERIFY(rig.settle());
+    rig.clearLogs();
+    inject(rig.emu, faults);
+
+    rig.dev.storeProg(3, hall.constData());
+    QVERIFY(rig.settle());
+    QVERIFY(endedLongOperation(rig));
+    const ProgramRecord unit = rig.emu.program(3);
+    if (unitDid) {
+        QCOMPARE(liveOf(unit)->outGain(0), 56);
+        QCOMPARE(unit.blocks[Limits::InputBlock].bytes[Limits::InUseByte], CLocalDevice::InUseMark);
+    } else {
+        QCOMPARE(recordBytes(unit), recordBytes(before));
+    }
+    QCOMPARE(rig.status.texts.last(),
+             QString(unitDid ? "Store Program 3 Finished" : "Store Program 3 Failed!"));
+    // The row, and the program in the image, are the unit's.
+    QVERIFY(rig.dev.isProgKnown(3));
+    QCOMPARE(rig.dev.isProgUsed(3), unitDid || inUse);
+    char shown[16];
+    rig.dev.progName(3, shown);
+    QCOMPARE(QByteArray(shown, 16), unitDid || inUse ? hall : QByteArray(16, ' '));
+    QCOMPARE(name(recordFrom(imageRecord(rig.dev, 3))), hall);
+    CLocalDevice image;
+    for (int b = 0; b < Limits::BlocksPerProgram; ++b) {
+        unsigned char bytes[Limits::BlockSize];
+        rig.dev.progBlock(3, b, bytes);
+        image.setProgBlock(3, b, bytes);
+    }
+    image.recallProg(3);
+    QCOMPARE(liveSettings(image), liveSettings(*liveOf(unit)));
+    QCOMPARE(callsOf(rig.obs.calls, {28, 30}),
+             unitDid ? (QList<Call>{Call(30, 3, 0), Call(28, 3, 0)}) : QList<Call>{Call(28, 3, 0)});
+}
+
 void TestRemoteJobs::rename_data()
 {
     // Renames of program 3 sent one after another, before any answer.
@@ -895,26 +989,34 @@ void TestRemoteJobs::rename_data()
     QTest::addColumn<QStringList>("answerLost");    // taken, but never answered
     QTest::addColumn<QStringList>("requestLost");   // never reach the unit
     QTest::addColumn<bool>("silent");               // the unit answers nothing at all
+    QTest::addColumn<bool>("listFirst");            // the list is read before
     QTest::addColumn<QStringList>("ends");          // each rename's end text
     QTest::addColumn<QString>("kept");              // the name the image and the unit end with
     const QString original = QString::fromLatin1(name(patterned(3))).trimmed();
     const QStringList one{"First"}, two{"First", "Second"}, none;
     const QString ok = "Finished", failed = "Failed!";
-    QTest::newRow("answered") << one << none << none << false << QStringList{ok} << "First";
-    QTest::newRow("the answer lost") << one << one << none << false << QStringList{ok} << "First";
+    QTest::newRow("answered") << one << none << none << false << true << QStringList{ok} << "First";
+    QTest::newRow("the answer lost")
+        << one << one << none << false << true << QStringList{ok} << "First";
     QTest::newRow("the request lost")
-        << one << none << one << false << QStringList{failed} << original;
+        << one << none << one << false << true << QStringList{failed} << original;
+    // The image holds the offline program's name and mark, not the unit's.
+    QTest::newRow("the request lost, before the list is read")
+        << one << none << one << false << false << QStringList{failed} << original;
     QTest::newRow("two, the first's request lost")
-        << two << none << QStringList{"First"} << false << QStringList{failed, ok} << "Second";
+        << two << none << QStringList{"First"} << false << true << QStringList{failed, ok}
+        << "Second";
     QTest::newRow("two, the second's request lost")
-        << two << none << QStringList{"Second"} << false << QStringList{ok, failed} << "First";
+        << two << none << QStringList{"Second"} << false << true << QStringList{ok, failed}
+        << "First";
     QTest::newRow("two, both requests lost")
-        << two << none << two << false << QStringList{failed, failed} << original;
+        << two << none << two << false << true << QStringList{failed, failed} << original;
     QTest::newRow("two, the first's answer lost, the second's request")
-        << two << QStringList{"First"} << QStringList{"Second"} << false
+        << two << QStringList{"First"} << QStringList{"Second"} << false << true
         << QStringList{ok, failed} << "First";
     // Nothing can be read back: the name the program had comes back.
-    QTest::newRow("the unit silent") << one << none << none << true << QStringList{failed} << original;
+    QTest::newRow("the unit silent")
+        << one << none << none << true << true << QStringList{failed} << original;
 }
 
 // A rename whose answer did not come is decided by the name the unit
@@ -927,14 +1029,19 @@ void TestRemoteJobs::rename()
     QFETCH(QStringList, answerLost);
     QFETCH(QStringList, requestLost);
     QFETCH(bool, silent);
+    QFETCH(bool, listFirst);
     QFETCH(QStringList, ends);
     QFETCH(QString, kept);
     RemoteRig rig;
     rig.emu.setProgram(3, patterned(3));
+    if (!listFirst)
+        QVERIFY(!rig.dev.isProgUsed(3));
     QVERIFY(rig.connectUnit());
-    rig.dev.refreshProgList();
-    QVERIFY(rig.settle());
-    QVERIFY(rig.dev.isProgListRead());
+    if (listFirst) {
+        rig.dev.refreshProgList();
+        QVERIFY(rig.settle());
+        QVERIFY(rig.dev.isProgListRead());
+    }
     rig.clearLogs();
     auto name16 = [](const QString &n) { return n.toLatin1().leftJustified(16, ' '); };
     auto matching = [&](const QString &n) {
@@ -962,9 +1069,15 @@ void TestRemoteJobs::rename()
     char got[16];
     rig.dev.progName(3, got);
     QCOMPARE(QByteArray(got, 16), name16(kept));
-    if (!silent)
+    if (!silent) {
         QCOMPARE(name(rig.emu.program(3)), name16(kept));
-    QCOMPARE(rig.dev.isProgListRead(), !silent);
+        // The row is the unit's: its name and its mark.
+        QVERIFY(rig.dev.isProgKnown(3));
+        QCOMPARE(rig.dev.isProgUsed(3),
+                 rig.emu.program(3).blocks[Limits::InputBlock].bytes[Limits::InUseByte]
+                     == CLocalDevice::InUseMark);
+    }
+    QCOMPARE(rig.dev.isProgListRead(), listFirst && !silent);
     QVERIFY(rig.obs.enables.isEmpty());   // a rename never blocks input
 }
 
@@ -1009,9 +1122,14 @@ void TestRemoteJobs::remove()
 void TestRemoteJobs::lateAnswerConfirmsNothing_data()
 {
     QTest::addColumn<int>("cmd");
-    QTest::newRow("store") << int(CC::StoreProg);
-    QTest::newRow("delete") << int(CC::DeleteProg);
-    QTest::newRow("rename") << int(CC::SetProgName);
+    QTest::addColumn<bool>("sameName");   // the second under the name its program has
+    QTest::addColumn<bool>("reconnect");  // a disconnect and a connect between the two
+    QTest::newRow("store") << int(CC::StoreProg) << false << false;
+    QTest::newRow("delete") << int(CC::DeleteProg) << false << false;
+    QTest::newRow("rename") << int(CC::SetProgName) << false << false;
+    QTest::newRow("store over the name it has") << int(CC::StoreProg) << true << false;
+    QTest::newRow("store after a reconnect") << int(CC::StoreProg) << false << true;
+    QTest::newRow("delete after a reconnect") << int(CC::DeleteProg) << false << true;
 }
 
 // A slow unit: every answer to a request for program 10 comes only once
@@ -1021,6 +1139,8 @@ void TestRemoteJobs::lateAnswerConfirmsNothing_data()
 void TestRemoteJobs::lateAnswerConfirmsNothing()
 {
     QFETCH(int, cmd);
+    QFETCH(bool, sameName);
+    QFETCH(bool, reconnect);
     RemoteRig rig;
     rig.emu.setProgram(10, patterned(10));
     rig.emu.setProgram(11, patterned(11));
@@ -1037,7 +1157,9 @@ void TestRemoteJobs::lateAnswerConfirmsNothing()
                                                                         ? "Delete Program %1 "
                                                                         : "Set Program %1 Name ";
     auto run = [&](int prog) {
-        const QByteArray name = ("Second " + QByteArray::number(prog)).leftJustified(16, ' ');
+        const QByteArray name = sameName && prog == 11
+                                    ? ::name(patterned(11))
+                                    : ("Second " + QByteArray::number(prog)).leftJustified(16, ' ');
         if (cmd == CC::StoreProg)
             rig.dev.storeProg(prog, name.constData());
         else if (cmd == CC::DeleteProg)
@@ -1064,8 +1186,15 @@ void TestRemoteJobs::lateAnswerConfirmsNothing()
         QCOMPARE(shownName(10), QByteArray("Second 10       "));
 
     // The second request never reached the unit; a late answer to the
-    // first is on the line while it waits.
+    // first is on the line while it waits, also in a new session.
     QVERIFY(rig.emu.heldReplies() > 0);
+    if (reconnect) {
+        rig.dev.setConnected(0);
+        QVERIFY(rig.settle());
+        QVERIFY(!rig.dev.isConnected());
+        QVERIFY(rig.connectUnit());
+        QVERIFY(rig.emu.heldReplies() > 0);
+    }
     QVERIFY(run(11));
     QCOMPARE(rig.emu.heldReplies(), 0);
     QVERIFY(rig.emu.lostRequests() > 0);
@@ -1074,6 +1203,8 @@ void TestRemoteJobs::lateAnswerConfirmsNothing()
     QVERIFY(rig.dev.isProgUsed(11));
     QCOMPARE(shownName(11), name(patterned(11)));
     QVERIFY(rig.dev.isProgKnown(11));
+    if (cmd == CC::StoreProg)
+        QCOMPARE(imageRecord(rig.dev, 11), recordBytes(patterned(11)));
     QVERIFY(endedLongOperation(rig) || cmd == CC::SetProgName);
 }
 

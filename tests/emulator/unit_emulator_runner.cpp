@@ -3,15 +3,15 @@
 //   unit_emulator_runner [--link PATH] [--address N] [--blank]
 //                        [--no-keep-live] [--password-check] [--levels]
 //                        [--show-live] [--drop SPEC]... [--lose SPEC]...
-//                        [--late SPEC:MS]... [--drop-for MS]
+//                        [--late SPEC:MS]... [--hold SPEC]... [--drop-for MS]
 // where SPEC is CMD[,BYTE...]:COUNT; prints the pseudo-terminal it serves;
 // with --link it also makes PATH a symbolic link to it (removed again on
 // exit), e.g. /dev/ttyUSB0, which the application's device search lists.
 // The unit keeps its live edits (store, save and reconnect give them back)
-// unless --no-keep-live. With --drop, --lose, --late or --drop-for, each
-// SIGUSR2 arms those faults anew: answers dropped, requests lost or
-// answers sent late, for the next requests that match, or no answers for
-// a while.
+// unless --no-keep-live. With --drop, --lose, --late, --hold or
+// --drop-for, each SIGUSR2 arms those faults anew: answers dropped,
+// requests lost, answers sent late or held back until a later request, for
+// the next requests that match, or no answers for a while.
 #include "CLocalDevice.h"
 #include "CUnitEmulator.h"
 
@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -39,7 +40,8 @@ void usage(FILE *to)
                  "usage: unit_emulator_runner [--link PATH] [--address N] [--blank]\n"
                  "                            [--no-keep-live] [--password-check] [--levels]\n"
                  "                            [--show-live] [--drop SPEC]... [--lose SPEC]...\n"
-                 "                            [--late SPEC:MS]... [--drop-for MS]\n"
+                 "                            [--late SPEC:MS]... [--hold SPEC]...\n"
+                 "                            [--drop-for MS]\n"
                  "  Plays the unit on a pseudo-terminal until Ctrl+C. Its live settings\n"
                  "  start at the application's defaults and keep every edit, so storing a\n"
                  "  program, saving while connected and reconnecting give the edits back.\n"
@@ -68,7 +70,12 @@ void usage(FILE *to)
                  "  --lose SPEC       the requests are lost on the line: neither taken nor\n"
                  "                    answered\n"
                  "  --late SPEC:MS    the requests are taken and answered MS milliseconds\n"
-                 "                    after they came, by the clock (one MS for all --late)\n"
+                 "                    after they came, by the clock; every --late must\n"
+                 "                    give the same MS\n"
+                 "  --hold SPEC       the requests are taken and their answers held back;\n"
+                 "                    once COUNT are held, the next request that matches\n"
+                 "                    that SPEC's CMD[,BYTE...] brings them, ahead of its\n"
+                 "                    own answer\n"
                  "  --drop-for MS     on each SIGUSR2, no request is answered for MS\n"
                  "                    milliseconds; the unit still takes every request\n");
 }
@@ -194,7 +201,8 @@ int main(int argc, char **argv)
     int dropForMs = 0;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg = argv[i];
-        if ((arg == "--drop" || arg == "--lose" || arg == "--late" || arg == "--drop-for")
+        if ((arg == "--drop" || arg == "--lose" || arg == "--late" || arg == "--hold"
+             || arg == "--drop-for")
             && i + 1 < argc) {
             const QByteArray value = argv[++i];
             bool ok = false;
@@ -204,6 +212,7 @@ int main(int argc, char **argv)
             } else {
                 ArmedFault f {arg == "--drop" ? CUnitEmulator::Fault::Drop
                               : arg == "--lose" ? CUnitEmulator::Fault::Lost
+                              : arg == "--hold" ? CUnitEmulator::Fault::Held
                                                 : CUnitEmulator::Fault::Late,
                               0, QByteArray(), 0};
                 QByteArray spec = value;
@@ -346,8 +355,37 @@ int main(int argc, char **argv)
             continue;
         }
         if (signal == SIGUSR2) {
-            for (const ArmedFault &f : std::as_const(armed))
-                emulator.injectFault(f.fault, f.count, CUnitEmulator::commandWithData(f.cmd, f.prefix));
+            // Each --hold counts the requests it took; a request that matches
+            // a --hold whose COUNT is taken releases every held answer.
+            struct Hold
+            {
+                CUnitEmulator::Match match;
+                int count;
+                std::shared_ptr<int> taken;
+            };
+            QList<Hold> holds;
+            for (const ArmedFault &f : std::as_const(armed)) {
+                CUnitEmulator::Match match = CUnitEmulator::commandWithData(f.cmd, f.prefix);
+                if (f.fault == CUnitEmulator::Fault::Held) {
+                    const Hold hold {match, f.count, std::make_shared<int>(0)};
+                    holds.append(hold);
+                    // Asked only while the fault has requests left to take.
+                    match = [hold](const CUnitEmulator::Request &r) {
+                        if (!hold.match(r))
+                            return false;
+                        ++*hold.taken;
+                        return true;
+                    };
+                }
+                emulator.injectFault(f.fault, f.count, match);
+            }
+            if (!holds.isEmpty()) {
+                emulator.setReleaseOn([holds](const CUnitEmulator::Request &r) {
+                    return std::any_of(holds.begin(), holds.end(), [&r](const Hold &h) {
+                        return *h.taken >= h.count && h.match(r);
+                    });
+                });
+            }
             if (dropForMs > 0) {
                 emulator.setAnswering(false);
                 answerAgainMs = nowMs() + dropForMs;

@@ -1344,12 +1344,17 @@ private slots:
         m_modals->messages.clear();
         m_emu->clearLog();
         m_emu->setAnswering(unitAnswers);
-        // The upload writes blocks; only the recall reads the live program.
-        if (!recallAnswered)
-            m_emu->injectFault(CUnitEmulator::Fault::Drop, 1000,
-                               CUnitEmulator::commandWithData(CC::ReadProgBlock, QByteArray(1, 0)));
 
         RecordingObserver obs;
+        // Once the upload has ended, the unit answers no read of the live
+        // program: the recall's. (An upload may read its blocks back too,
+        // after an earlier one went unanswered.)
+        if (!recallAnswered)
+            obs.onRefresh = [this](int cmd, int arg1, int) {
+                if (cmd == CC::JobReadProgFromFile && arg1 == 0)
+                    m_emu->injectFault(CUnitEmulator::Fault::Drop, 1000,
+                                       CUnitEmulator::commandWithData(CC::ReadProgBlock, QByteArray(1, 0)));
+            };
         const Registered registered_obs(&obs);
         // What output 1's panel shows at each status text.
         QList<QPair<QString, int>> shownAtText;

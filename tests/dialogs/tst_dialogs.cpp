@@ -49,6 +49,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -310,6 +312,35 @@ QString replaceQuestion(const QString &fileName)
     return QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(fileName);
 }
 
+// The program blocks the unit was asked for by cmd, each once, as
+// "program.block" in order: what was read or written, however many tries
+// and confirming requests it took.
+QStringList blocksAsked(const CUnitEmulator &emu, quint8 cmd)
+{
+    QList<QPair<int, int>> blocks;
+    for (const CUnitEmulator::Request &r : emu.requests()) {
+        if (r.addr != emu.address() || r.cmd != cmd || r.data.size() < 2)
+            continue;
+        const QPair<int, int> b(quint8(r.data.at(0)), quint8(r.data.at(1)));
+        if (!blocks.contains(b))
+            blocks.append(b);
+    }
+    std::sort(blocks.begin(), blocks.end());
+    QStringList out;
+    for (const QPair<int, int> &b : std::as_const(blocks))
+        out.append(QStringLiteral("%1.%2").arg(b.first).arg(b.second));
+    return out;
+}
+
+// The blocks of the program list: each program's name and mark.
+QStringList listBlocks()
+{
+    QStringList out;
+    for (int p = 1; p <= 16; ++p)
+        out << QStringLiteral("%1.%2").arg(p).arg(NameBlock) << QStringLiteral("%1.%2").arg(p).arg(FlagBlock);
+    return out;
+}
+
 QList<int> numbers(const QString &list)
 {
     QList<int> out;
@@ -378,6 +409,7 @@ private slots:
     {
         m_emu->setAnswering(true);
         m_emu->clearFaults();
+        m_emu->setReleaseOn({});
         m_emu->setKeepLive(false);
         image()->resetDevice();
         image()->setConnected(0);
@@ -1836,7 +1868,7 @@ private slots:
 
         CDialogProg dialog(m_host.get());
         QVERIFY(shownOnline(dialog));
-        QCOMPARE(m_emu->requestCount(CC::ReadProgBlock), reads ? 32 : 0);
+        QCOMPARE(blocksAsked(*m_emu, CC::ReadProgBlock), reads ? listBlocks() : QStringList());
         if (reads)
             QCOMPARE(m_status.texts.last(), QStringLiteral("Refresh Program List Finished"));
         // The rows are the unit's: those seeded, with what the steps did.
@@ -1975,7 +2007,7 @@ private slots:
         m_emu->clearLog();
         CDialogProg dialog(m_host.get());
         QVERIFY(shownOnline(dialog));
-        QCOMPARE(m_emu->requestCount(CC::ReadProgBlock), 32);
+        QCOMPARE(blocksAsked(*m_emu, CC::ReadProgBlock), listBlocks());
         QCOMPARE(m_status.texts.last(), QStringLiteral("Refresh Program List Finished"));
         QCOMPARE(unitRows(dialog.progTable, {}), QString());
     }
@@ -2463,6 +2495,133 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((settle(), device()->isConnected() == 0), Timeout);
         settle();
         window.reset();
+    }
+
+    // ---- answers that come late -----------------------------------------------
+
+    void progLateAnswers_data()
+    {
+        QTest::addColumn<bool>("download"); // WriteProg of program 3; else ReadProg into program 4
+        QTest::addColumn<int>("lost");      // tries of the second job's block 2 lost; -1: every one
+        QTest::addColumn<bool>("done");     // the second job finishes
+        QTest::newRow("WriteProg, the first one's answers before the second's") << true << 0 << true;
+        QTest::newRow("ReadProg, the second's block lost once") << false << 1 << true;
+        QTest::newRow("ReadProg, the second's block lost on every try") << false << -1 << false;
+    }
+
+    // The unit holds back its answers for block 2 of a program, and a first
+    // WriteProg or ReadProg fails; they all come in once a second one asks
+    // for that block. They are not the second job's answers: the file gets
+    // the block the unit holds now, the unit gets the block of the second
+    // file, or the job fails and says so.
+    void progLateAnswers()
+    {
+        QFETCH(bool, download);
+        QFETCH(int, lost);
+        QFETCH(bool, done);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const int prog = download ? 3 : 4;
+        const int row = prog - 1;
+        constexpr int Block2 = 2 * Limits::BlockSize;
+        const CUnitEmulator::Match block2 = CUnitEmulator::commandWithData(
+            download ? CC::ReadProgBlock : CC::WriteProgBlock, QByteArray(1, char(prog)) + char(2));
+        const QString job = download ? QStringLiteral("Write Program %1 to File ").arg(prog)
+                                     : QStringLiteral("Read Program %1 From File ").arg(prog);
+
+        // For ReadProg, two files whose block 2 (output 1) and names differ.
+        CLocalDevice files;
+        files.setOutGain(0, 21);
+        files.storeProg(prog, name16("File X").constData());
+        const QByteArray x = imageRecord(files, prog);
+        files.setOutGain(0, 52);
+        files.storeProg(prog, name16("File Y").constData());
+        const QByteArray y = imageRecord(files, prog);
+        QVERIFY(x.mid(Block2, Limits::BlockSize) != y.mid(Block2, Limits::BlockSize));
+        const QString xFile = path(QStringLiteral("late X %1.pro").arg(tag));
+        const QString yFile = path(QStringLiteral("late Y %1.pro").arg(tag));
+        QVERIFY(writeFile(xFile, x));
+        QVERIFY(writeFile(yFile, y));
+        // For WriteProg, the file written to, there before.
+        const QString target = path(QStringLiteral("late %1.pro").arg(tag));
+        const QByteArray older("an older file");
+        QVERIFY(writeFile(target, older));
+
+        m_emu->setKeepLive(true);
+        connectUnit();
+        CDialogProg dialog(m_host.get());
+        QVERIFY(shownOnline(dialog));
+        const auto store = [&]() {
+            clickCell(dialog.progTable, row);
+            m_modals->names.append({true, true, QStringLiteral("Late Three")});
+            QTest::mouseClick(dialog.btnSave, Qt::LeftButton);
+            settle();
+            return m_status.texts.value(m_status.texts.size() - 1)
+                   == QStringLiteral("Store Program %1 Finished").arg(prog);
+        };
+        const auto runJob = [&](const QString &file) {
+            clickCell(dialog.progTable, row);
+            m_fileAnswer = file;
+            QTest::mouseClick(download ? dialog.btnWrite : dialog.btnRead, Qt::LeftButton);
+            const bool ended = QTest::qWaitFor([&]() { return !dialog.isFileOperationRunning(); }, Timeout);
+            settle();
+            return ended;
+        };
+        if (download)
+            QVERIFY(store());
+        const QByteArray storedFirst = recordBytes(m_emu->program(prog));
+
+        // The first job: no answer for block 2 comes, on any try.
+        const auto holding = std::make_shared<std::atomic<bool>>(true);
+        m_emu->injectFault(CUnitEmulator::Fault::Held, 100000,
+                           [holding, block2](const CUnitEmulator::Request &r) { return *holding && block2(r); });
+        QVERIFY(runJob(download ? target : xFile));
+        QCOMPARE(m_status.texts.last(), job + QStringLiteral("Failed!"));
+        QVERIFY(m_emu->heldReplies() > 0);
+        if (download)
+            QCOMPARE(readFile(target), older);
+        else   // held back, but written
+            QCOMPARE(recordBytes(m_emu->program(prog)).mid(Block2, Limits::BlockSize),
+                     x.mid(Block2, Limits::BlockSize));
+        holding->store(false);
+
+        if (download) {
+            // Output 1's gain (block 2) changed and stored again.
+            device()->setOutGain(0, device()->outGain(0) == 30 ? 31 : 30);
+            settle();
+            QVERIFY(store());
+            QVERIFY(recordBytes(m_emu->program(prog)).mid(Block2, Limits::BlockSize)
+                    != storedFirst.mid(Block2, Limits::BlockSize));
+        } else {
+            // The row of the failed ReadProg is read again first.
+            QTest::mouseClick(dialog.btnRefresh, Qt::LeftButton);
+            settle();
+            if (lost != 0)
+                m_emu->injectFault(CUnitEmulator::Fault::Lost, lost < 0 ? 100000 : lost, block2);
+        }
+        // The second job's first request for block 2 brings the held answers.
+        m_emu->setReleaseOn(block2);
+        const int lostBefore = m_emu->lostRequests();
+        QVERIFY(runJob(download ? target : yFile));
+        QCOMPARE(m_emu->heldReplies(), 0);
+        QCOMPARE(m_emu->lostRequests() > lostBefore, lost != 0);
+        QCOMPARE(m_status.texts.last(), job + (done ? QStringLiteral("Finished.") : QStringLiteral("Failed!")));
+        const QByteArray unit = recordBytes(m_emu->program(prog));
+        const QString flag = dialog.progTable->item(row, 1)->text();
+        const QString name = dialog.progTable->item(row, 2)->text();
+        if (download) {
+            QCOMPARE(readFile(target), unit);
+            QCOMPARE(imageRecord(*image(), prog), unit);
+        } else if (done) {
+            QCOMPARE(unit, y);
+            QCOMPARE(flag, QStringLiteral("YES"));
+            QCOMPARE(name, QStringLiteral("File Y          "));
+        } else {
+            // The second file's block 2 never reached the unit.
+            QCOMPARE(unit.mid(Block2, Limits::BlockSize), x.mid(Block2, Limits::BlockSize));
+            QVERIFY2(!(flag == QLatin1String("YES") && name == QLatin1String("File Y          ")),
+                     qPrintable(flag + QLatin1Char(' ') + name));
+        }
+        QVERIFY(noProgramFileOpen(device(), path(QStringLiteral("probe.pro"))));
     }
 
     // ---- jobs whose answer does not come ---------------------------------------

@@ -526,8 +526,8 @@ private slots:
         QTest::newRow("refused by the unit, answer lost")
             << QStringList{"rBtnEverthing"} << "ab" << "ab" << true << true << 4
             << bytesOf("ab  ") << failed << false;
-        // The connect's first state answer, held back, is taken by its
-        // second try; the lock's state read back must not be one left over.
+        // The connect's first state answer comes late, with the lock's
+        // state read back: the unit's lock type before the lock.
         QTest::newRow("everything, answer lost, the connect's state answer late")
             << QStringList{"rBtnEverthing"} << "ab" << "ab" << false << true << 4
             << bytesOf("ab  ") << ok << true;
@@ -545,16 +545,14 @@ private slots:
         QFETCH(QString, status);
         QFETCH(bool, stateLate);
 
-        if (stateLate) {
+        if (stateLate)
             m_sys->emu.injectFault(CUnitEmulator::Fault::Held, 1, CUnitEmulator::command(CC::GetState));
-            m_sys->emu.setReleaseOn(CUnitEmulator::command(CC::GetState));
-        }
         openWindowOnline();
         if (stateLate) {
-            // Held by the first state request, released by the next.
-            QVERIFY(m_sys->emu.requestCount(CC::GetState) >= 2);
-            QCOMPARE(m_sys->emu.heldReplies(), 0);
-            m_sys->emu.setReleaseOn(CUnitEmulator::Match());
+            // The connect's first state answer, held back, goes out with
+            // the next state request: the lock's read-back.
+            QCOMPARE(m_sys->emu.heldReplies(), 1);
+            m_sys->emu.setReleaseOn(CUnitEmulator::command(CC::GetState));
         }
         const bool lockInDoubt = m_lockUnanswered;
         m_lockUnanswered = m_lockUnanswered || answerLost;
@@ -579,6 +577,7 @@ private slots:
         QVERIFY(sent.count(sent.first()) == sent.size());
         QCOMPARE(int(quint8(sent.first().at(0))), type);
         QVERIFY2(sent.first().mid(1) == bytes, "the unit received other password bytes");
+        QCOMPARE(m_sys->emu.heldReplies(), 0);
         QCOMPARE(statusText(), status);
         // Unanswered, or the reply perhaps an earlier lock's late answer:
         // the unit was asked for its lock type.

@@ -150,6 +150,10 @@ private:
     std::unique_ptr<LiveSystem> m_sys;
     std::unique_ptr<CMainWindow> m_window;
     std::unique_ptr<ModalWatcher> m_modals;
+    // A lock of an earlier row went unanswered: the protocol keeps that
+    // for the process, so every lock reply since may be a late answer and
+    // the unit's state is read back after it.
+    bool m_lockUnanswered = false;
 
     CWidgetButtons *toolbar() const { return m_window->widget->widgetButtons; }
     QString statusText() const { return toolbar()->widgetStatus->text(); }
@@ -232,6 +236,7 @@ private slots:
 
     void cleanup()
     {
+        m_sys->emu.setReleaseOn(CUnitEmulator::Match());
         m_sys->reset();
         m_window.reset();
         m_modals.reset();
@@ -494,32 +499,38 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("stateLate");    // the connect's first state answer comes late
 
         const QString ok = QStringLiteral("Lock Device Successful!");
         const QString failed = QStringLiteral("Lock Device Failed!");
         QTest::newRow("changes only, two characters")
-            << QStringList() << "ab" << "ab" << false << false << 1 << bytesOf("ab  ") << ok;
+            << QStringList() << "ab" << "ab" << false << false << 1 << bytesOf("ab  ") << ok << false;
         QTest::newRow("everything, then changes and view")
             << QStringList{"rBtnEverthing", "rBtnChangesAndView"} << "wxyz" << "wxyz" << false
-            << false << 2 << bytesOf("wxyz") << ok;
+            << false << 2 << bytesOf("wxyz") << ok << false;
         QTest::newRow("typed blank against missing character")
             << QStringList{"rBtnChangesAndMutes"} << "a " << "a" << false << false << 3
-            << bytesOf("a   ") << ok;
+            << bytesOf("a   ") << ok << false;
         QTest::newRow("accented letter against blank")
             << QStringList{"rBtnEverthing"} << QString::fromUtf8("\xc3\xa9") + "1" << " 1" << false
-            << false << 4 << bytesOf(" 1  ") << ok;
+            << false << 4 << bytesOf(" 1  ") << ok << false;
         QTest::newRow("empty fields")
-            << QStringList() << "" << "" << false << false << 1 << bytesOf("    ") << ok;
+            << QStringList() << "" << "" << false << false << 1 << bytesOf("    ") << ok << false;
         QTest::newRow("refused by the unit")
             << QStringList{"rBtnChangesAndView"} << "ab" << "ab" << true << false << 2
-            << bytesOf("ab  ") << failed;
+            << bytesOf("ab  ") << failed << false;
         // The unit's lock type, read back, decides.
         QTest::newRow("everything, answer lost")
             << QStringList{"rBtnEverthing"} << "ab" << "ab" << false << true << 4
-            << bytesOf("ab  ") << ok;
+            << bytesOf("ab  ") << ok << false;
         QTest::newRow("refused by the unit, answer lost")
             << QStringList{"rBtnEverthing"} << "ab" << "ab" << true << true << 4
-            << bytesOf("ab  ") << failed;
+            << bytesOf("ab  ") << failed << false;
+        // The connect's first state answer comes late, with the lock's
+        // state read back: the unit's lock type before the lock.
+        QTest::newRow("everything, answer lost, the connect's state answer late")
+            << QStringList{"rBtnEverthing"} << "ab" << "ab" << false << true << 4
+            << bytesOf("ab  ") << ok << true;
     }
 
     void lockOnline()
@@ -532,8 +543,19 @@ private slots:
         QFETCH(int, type);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, status);
+        QFETCH(bool, stateLate);
 
+        if (stateLate)
+            m_sys->emu.injectFault(CUnitEmulator::Fault::Held, 1, CUnitEmulator::command(CC::GetState));
         openWindowOnline();
+        if (stateLate) {
+            // The connect's first state answer, held back, goes out with
+            // the next state request: the lock's read-back.
+            QCOMPARE(m_sys->emu.heldReplies(), 1);
+            m_sys->emu.setReleaseOn(CUnitEmulator::command(CC::GetState));
+        }
+        const bool lockInDoubt = m_lockUnanswered;
+        m_lockUnanswered = m_lockUnanswered || answerLost;
         m_sys->emu.setRefuseLock(refused);
         if (answerLost)
             m_sys->emu.injectFault(CUnitEmulator::Fault::Drop, 100000, CUnitEmulator::command(CC::Lock));
@@ -555,9 +577,11 @@ private slots:
         QVERIFY(sent.count(sent.first()) == sent.size());
         QCOMPARE(int(quint8(sent.first().at(0))), type);
         QVERIFY2(sent.first().mid(1) == bytes, "the unit received other password bytes");
+        QCOMPARE(m_sys->emu.heldReplies(), 0);
         QCOMPARE(statusText(), status);
-        // Unanswered, the unit was asked for its lock type.
-        QCOMPARE(m_sys->emu.requestCount(CC::GetState) > 0, answerLost);
+        // Unanswered, or the reply perhaps an earlier lock's late answer:
+        // the unit was asked for its lock type.
+        QCOMPARE(m_sys->emu.requestCount(CC::GetState) > 0, answerLost || lockInDoubt);
         const int held = refused ? 0 : type;
         QCOMPARE(int(m_sys->emu.lockType()), held);
         // The window follows what the unit holds.
@@ -566,6 +590,8 @@ private slots:
         auto *panel = m_window->findChild<CWidgetOutChannel *>();
         QVERIFY(panel);
         QCOMPARE(panel->spbxOutGain->isEnabled(), held == 0);
+        QCOMPARE(gainBox().endsWith(QLatin1String(" (hidden)")), LockType::hidesValues(held));
+        QCOMPARE(curveShown(), !LockType::hidesValues(held));
     }
 
     void unlockOnline_data()
@@ -605,6 +631,8 @@ private slots:
         m_sys->emu.setCheckPassword(true);
         openWindowOnline();
         QCOMPARE(device()->lockType(), lock);
+        const bool lockInDoubt = m_lockUnanswered;
+        m_lockUnanswered = m_lockUnanswered || answerLost;
         if (answerLost)
             m_sys->emu.injectFault(CUnitEmulator::Fault::Drop, 100000, CUnitEmulator::command(CC::Lock));
         m_sys->emu.clearLog();
@@ -629,7 +657,8 @@ private slots:
         QVERIFY2(sent.first().mid(1) == bytes, "the unit received other password bytes");
         QCOMPARE(statusText(), unlocks ? QStringLiteral("Unlock Device Successful!")
                                        : QStringLiteral("Unlock Device Failed!"));
-        QCOMPARE(m_sys->emu.requestCount(CC::GetState) > 0, answerLost);
+        // Unanswered, or the reply perhaps an earlier lock's late answer.
+        QCOMPARE(m_sys->emu.requestCount(CC::GetState) > 0, answerLost || lockInDoubt);
         const int held = unlocks ? 0 : lock;
         QCOMPARE(int(m_sys->emu.lockType()), held);
         QCOMPARE(device()->lockType(), held);

@@ -18,6 +18,14 @@
 // of output 1 dragged to -12 dB), raises the signal at once and takes it in
 // before any tick; at the quit it prints what the window shows:
 // "shown <output gain> <input A gain> <band 1 frequency> <band 1 gain>".
+//   app_holder <lock folder> <device> --rename <end>
+// connects, renames program 5 to "Renamed Five" (the device's
+// setProgName, printing "renamed") and at once ends the session: end is
+// button (the connect button pressed), close (the window closed) or a
+// signal's number, raised and taken in at once. Every status text is
+// printed as "status <text>"; after the connect button's "Disconnected!"
+// it prints "settled" once whatever was left has run, and closes the
+// window.
 #include "CDialogProg.h"
 #include "CFileDialogs.h"
 #include "CMainWindow.h"
@@ -172,11 +180,16 @@ int main(int argc, char **argv)
     const bool dismiss = argc > 3 && std::strcmp(argv[3], "--dismiss") == 0;
     const bool during = argc > 6 && std::strcmp(argv[3], "--during") == 0;
     const bool editing = argc > 5 && std::strcmp(argv[3], "--edit") == 0;
-    const QString job = during ? QString::fromLatin1(argv[4]) : QString();
+    const bool renaming = argc > 4 && std::strcmp(argv[3], "--rename") == 0;
+    const QString end = renaming ? QString::fromLatin1(argv[4]) : QString();
+    const QString job = during ? QString::fromLatin1(argv[4])
+                               : (renaming ? QStringLiteral("rename") : QString());
     const QString edit = editing ? QString::fromLatin1(argv[4]) : QString();
     const QString file = during ? QString::fromLocal8Bit(argv[6]) : QString();
     if (during || editing)
         starts.signal = std::atoi(argv[5]);
+    if (renaming)
+        starts.signal = end.toInt();
 
     CStopSignals::install();
     CSerialPortLock::setLockDir(QString::fromLocal8Bit(argv[1]));
@@ -189,14 +202,27 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     CStartUp::setUpApplication();
-    return CStartUp::runMainWindow([dismiss, during, job, file, edit](CMainWindow &window) {
+    return CStartUp::runMainWindow([dismiss, during, job, file, edit, end](CMainWindow &window) {
         CWidgetButtons *bar = window.widget->widgetButtons;
         // The job that runs once connected, the connect message closed.
         CMainWindow *win = &window;
-        auto runJob = [bar, job, win]() {
+        // The rename's end of the session, by a signal: taken in at once.
+        QSocketNotifier *stopNow = starts.signal != 0 && job == QLatin1String("rename") ? ownWatcher(win)
+                                                                                       : nullptr;
+        auto runJob = [bar, job, win, end, stopNow]() {
             QAction *open = bar->fileMenu()->actions().value(0);
             QAction *save = bar->fileMenu()->actions().value(1);
-            if (job == QLatin1String("save")) {
+            if (job == QLatin1String("rename")) {
+                // Before the rename's tries have ended.
+                g_pSystem->m_pDevice->setProgName(5, "Renamed Five    ");
+                say("renamed");
+                if (end == QLatin1String("button"))
+                    bar->btnConnect->click();
+                else if (end == QLatin1String("close"))
+                    win->close();
+                else if (stopNow)
+                    raiseNow(stopNow);
+            } else if (job == QLatin1String("save")) {
                 starts.arm(1);
                 save->trigger();
             } else if (job == QLatin1String("queued")) {
@@ -249,7 +275,30 @@ int main(int argc, char **argv)
             }
         };
         const bool editing = !edit.isEmpty();
-        const bool closeMessage = dismiss || editing || (during && job != QLatin1String("connect"));
+        const bool renaming = job == QLatin1String("rename");
+        const bool runsJob = during || renaming;
+        const bool closeMessage = dismiss || editing || renaming || (during && job != QLatin1String("connect"));
+        if (renaming) {
+            QObject::connect(bar->widgetStatus, &CWidgetStatus::notifyTextChanged, bar,
+                             [bar, win, end](const QString &text) {
+                                 say(("status " + text).toUtf8().constData());
+                                 if (end != QLatin1String("button") || text != QLatin1String("Disconnected!"))
+                                     return;
+                                 QMetaObject::invokeMethod(
+                                     bar,
+                                     [win]() {
+                                         // What the session's end left queued has run and been
+                                         // taken in.
+                                         for (int i = 0; i < 3; ++i) {
+                                             g_pSystem->waitIdle();
+                                             QCoreApplication::processEvents();
+                                         }
+                                         say("settled");
+                                         win->close();
+                                     },
+                                     Qt::QueuedConnection);
+                             });
+        }
         // The edit, and then the signal before any tick.
         QSocketNotifier *notifier = editing ? ownWatcher(win) : nullptr;
         CWidgetDevice *page = window.widget;
@@ -265,7 +314,7 @@ int main(int argc, char **argv)
             || job == QLatin1String("queued"))
             bar->writeProgramFile(file);
         QObject::connect(bar->widgetStatus, &CWidgetStatus::notifyTextChanged, bar,
-                         [bar, closeMessage, during, job, runJob, editing, editThenStop](const QString &text) {
+                         [bar, closeMessage, during, job, runJob, runsJob, editing, editThenStop](const QString &text) {
                              if (text == QLatin1String("Device Searched on Port 1")) {
                                  if (during && job == QLatin1String("connect"))
                                      starts.arm(1);
@@ -282,11 +331,11 @@ int main(int argc, char **argv)
                                  // Runs inside the connect message's own loop.
                                  QMetaObject::invokeMethod(
                                      bar,
-                                     [during, runJob]() {
+                                     [runsJob, runJob]() {
                                          if (QWidget *modal = QApplication::activeModalWidget())
                                              modal->close();
                                          say("connected");
-                                         if (during)
+                                         if (runsJob)
                                              QMetaObject::invokeMethod(qApp, runJob, Qt::QueuedConnection);
                                      },
                                      Qt::QueuedConnection);

@@ -42,6 +42,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -360,6 +361,7 @@ private slots:
         m_emu->setAnswering(true);
         m_emu->setLockType(0);
         m_emu->clearFaults();
+        m_emu->setReleaseOn(CUnitEmulator::Match());
         m_emu->setKeepLive(false);
         m_emu->clearLog();
         m_modals = std::make_unique<ModalWatcher>();
@@ -1461,6 +1463,136 @@ private slots:
         QCOMPARE(m_modals->messages.at(0).text, QStringLiteral("Read Program From File Failed!"));
         QVERIFY(!obs.calls.contains(RecordingObserver::Call(CC::JobReadProgFromFile, 0, 1)));
         QCOMPARE(m_emu->requestCount(CC::RecallProg), 0);
+        QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
+    }
+
+    void transferAfterHeldBlockAnswers_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<int>("lost");   // the second Open's block 2 writes lost on the line
+        QTest::addColumn<bool>("done");  // the second transfer succeeds
+        QTest::newRow("save") << false << 0 << true;
+        QTest::newRow("open, block 2's write lost once") << true << 1 << true;
+        QTest::newRow("open, block 2's write lost every time") << true << 100000 << false;
+    }
+
+    // Connected, a File Save or Open whose every answer for block 2 is held
+    // back fails. The next one of the same kind gets those answers, the
+    // unit's old ones, on the line ahead of its own: the save's file gets
+    // what the unit holds now, and an Open ends as what the unit took of
+    // the second file, the window showing the unit's values.
+    void transferAfterHeldBlockAnswers()
+    {
+        QFETCH(bool, open);
+        QFETCH(int, lost);
+        QFETCH(bool, done);
+        openWindow();
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        // Two files apart in output 1's gain (block 2), -18 dB and -25 dB,
+        // and in output 4's, which comes later.
+        const QString first = path(QStringLiteral("held-first %1.pro").arg(tag));
+        const QString second = path(QStringLiteral("held-second %1.pro").arg(tag));
+        device()->setOutGain(0, 44);
+        device()->setOutGain(3, 30);
+        toolbar()->writeProgramFile(first);
+        device()->setOutGain(0, 30);
+        device()->setOutGain(3, 36);
+        toolbar()->writeProgramFile(second);
+        const QByteArray firstBytes = readFile(first);
+        const QByteArray secondBytes = readFile(second);
+        QCOMPARE(firstBytes.size(), 416);
+        QCOMPARE(secondBytes.size(), 416);
+        // The unit's live program: outputs 1 and 4 at -5 dB.
+        device()->setOutGain(0, 70);
+        device()->setOutGain(3, 70);
+        unitHoldsStartValues();
+        connectUnit();
+        QCOMPARE(device()->outGain(0), 70);
+        m_modals->messages.clear();
+
+        const CUnitEmulator::Match block2 = CUnitEmulator::commandWithData(
+            open ? CC::WriteProgBlock : CC::ReadProgBlock, QByteArray("\x00\x02", 2));
+        auto block2Requests = [&]() {
+            int n = 0;
+            for (const CUnitEmulator::Request &r : m_emu->requests())
+                n += block2(r) ? 1 : 0;
+            return n;
+        };
+        const QString failed = open ? QStringLiteral("Read Program From File Failed!")
+                                    : QStringLiteral("Write Program to File Failed!");
+        // As File > Open and Save run once the file is chosen (the save's
+        // file exists, which the dialog would ask about).
+        auto transfer = [&](const QString &file) {
+            if (open)
+                toolbar()->readProgramFile(file);
+            else
+                toolbar()->writeProgramFile(file);
+            QVERIFY(m_window->isBusy());
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), Timeout);
+            LiveSystem::settle();
+        };
+
+        // Every answer for block 2 held back, none released.
+        const auto holding = std::make_shared<std::atomic<bool>>(true);
+        m_emu->injectFault(CUnitEmulator::Fault::Held, 100000,
+                           [holding, block2](const CUnitEmulator::Request &r) { return *holding && block2(r); });
+        m_emu->clearLog();
+        transfer(first);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(statusText(), failed);
+        QTRY_COMPARE_WITH_TIMEOUT(m_modals->messages.size(), 1, Timeout);
+        QCOMPARE(m_modals->messages.at(0).text, failed);
+        QVERIFY(block2Requests() > 1);
+        QCOMPARE(m_emu->heldReplies(), block2Requests());
+        QCOMPARE(readFile(first), firstBytes);
+        // The unit took the first file's block 2 all the same.
+        if (open)
+            QCOMPARE(recordBytes(m_emu->program(0)).mid(32, 16), firstBytes.mid(32, 16));
+        *holding = false;
+
+        if (open) {
+            m_emu->injectFault(CUnitEmulator::Fault::Lost, lost, block2);
+        } else {
+            // The unit's output 1 to -17 dB: its old answers hold -5 dB.
+            device()->setOutGain(0, 46);
+            QTRY_COMPARE_WITH_TIMEOUT(liveOf(m_emu->program(0))->outGain(0), 46, Timeout);
+        }
+        // The held answers go out with the next request for block 2.
+        m_emu->setReleaseOn(block2);
+        m_emu->clearLog();
+        transfer(open ? second : first);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(m_emu->heldReplies(), 0);
+        QVERIFY(m_emu->repliesSent() > 0);
+
+        const QByteArray unit = recordBytes(m_emu->program(0));
+        if (!open) {
+            QCOMPARE(statusText(), QStringLiteral("Write Program to File Finished."));
+            const QByteArray saved = readFile(first);
+            QCOMPARE(int(quint8(saved.at(32))), 46);
+            QCOMPARE(saved, unit);
+        } else if (done) {
+            QCOMPARE(statusText(), QStringLiteral("Read Program From File Finished."));
+            QCOMPARE(unit.mid(32, 16), secondBytes.mid(32, 16));
+            QCOMPARE(unit, secondBytes);
+            QCOMPARE(device()->outGain(0), 30);
+            QCOMPARE(m_emu->requestCount(CC::RecallProg), 1);
+        } else {
+            QCOMPARE(statusText(), failed);
+            // The unit kept the first file's block 2, which came with the
+            // held answers.
+            QCOMPARE(unit.mid(32, 16), firstBytes.mid(32, 16));
+            QCOMPARE(m_emu->requestCount(CC::RecallProg), 0);
+        }
+        if (open) {
+            const std::unique_ptr<CLocalDevice> live = liveOf(m_emu->program(0));
+            QCOMPARE(shownSettings(*device()), shownSettings(*live));
+            QCOMPARE(shownPanel()->sldrOutGain->value(), live->outGain(0));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_modals->messages.size(), done ? 1 : 2, Timeout);
+        QCOMPARE(m_modals->messages.last().text, failed);
         QVERIFY(noProgramFileOpen(path(QStringLiteral("probe.pro"))));
     }
 

@@ -165,6 +165,8 @@ private slots:
     void stopSignalDuringJob();
     void stopSignalAfterEdit_data();
     void stopSignalAfterEdit();
+    void renameThenSessionEnds_data();
+    void renameThenSessionEnds();
     void shippedApplicationCatchesStopSignals();
 };
 
@@ -296,6 +298,69 @@ void TestUiStopSignals::stopSignalAfterEdit()
     QCOMPARE(shown.at(field), value);
 
     verifySentBefore(unit.requests(), cmd, shownAsSent(cmd, shown), CC::Disconnect);
+}
+
+void TestUiStopSignals::renameThenSessionEnds_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("connect button") << "button";
+    QTest::newRow("window closed") << "close";
+    QTest::newRow("SIGTERM") << QString::number(SIGTERM);
+}
+
+// A rename of program 5 whose answers do not come, and at once, before its
+// tries have ended, the session ends. The unit takes the name, but gets
+// nothing after the Disconnect: the rename is not read back. The connect
+// button's "Disconnected!" stays the last text.
+void TestUiStopSignals::renameThenSessionEnds()
+{
+    QFETCH(QString, end);
+
+    CUnitEmulator unit;
+    QVERIFY(unit.isValid());
+    unit.injectFault(CUnitEmulator::Fault::Drop, 100000, CUnitEmulator::command(CC::SetProgName));
+    const QString lockFile = CSerialPortLock::lockFileFor(unit.devicePath());
+
+    QProcess app;
+    startApp(app, unit, {QStringLiteral("--rename"), end});
+    QVERIFY(app.waitForStarted(Timeout));
+    checkEndedAsClosing(app, unit, lockFile);
+    const QList<QByteArray> lines = app.readAllStandardOutput().split('\n');
+    QVERIFY(lines.contains("renamed"));
+
+    const QList<CUnitEmulator::Request> requests = unit.requests();
+    int disconnectAt = -1;
+    int renameAt = -1;
+    for (int i = 0; i < requests.size() && disconnectAt < 0; ++i) {
+        if (requests.at(i).cmd == CC::SetProgName && renameAt < 0)
+            renameAt = i;
+        if (requests.at(i).cmd == CC::Disconnect)
+            disconnectAt = i;
+    }
+    QVERIFY(renameAt >= 0);
+    QVERIFY(disconnectAt > renameAt);
+    QStringList after;
+    for (int i = disconnectAt + 1; i < requests.size(); ++i)
+        after.append(QString::number(requests.at(i).cmd));
+    QVERIFY2(after.isEmpty(), qPrintable(QStringLiteral("sent after the Disconnect: ") + after.join(' ')));
+
+    if (end == QLatin1String("button")) {
+        QList<QByteArray> texts;
+        for (const QByteArray &line : lines) {
+            if (line == "settled")
+                break;
+            if (line.startsWith("status "))
+                texts.append(line.mid(7));
+        }
+        QVERIFY(lines.contains("settled"));
+        QVERIFY(!texts.isEmpty());
+        QCOMPARE(texts.last(), QByteArray("Disconnected!"));
+    } else if (end != QLatin1String("close")) {
+        QVERIFY(lines.contains("raised"));
+    }
+    const ProgramRecord five = unit.program(5);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(five.blocks[Limits::NameBlock].bytes), Limits::NameLength),
+             QByteArray("Renamed Five    "));
 }
 
 // The application as shipped handles the stop signals from its start, and

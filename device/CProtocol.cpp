@@ -100,11 +100,10 @@ quint64 CProtocol::doubtKey(const ProtocolMessage *msg) const
 {
     ISerialPort *port = m_pSerialPort;
     const quint64 line = port ? quint64(port->port()) & 0xFFFF : 0;
-    quint64 key = (line << 32) | (quint64(msg->cmd & 0x7F) << 16) | 0xFFFF;
-    if (ProtocolFrame::replyNamesRequest(msg))
-        key = (line << 32) | (quint64(msg->cmd & 0x7F) << 16) | (quint64(msg->data[0]) << 8)
-              | msg->data[1];
-    return key;
+    const quint64 target = ProtocolFrame::replyNamesRequest(msg)
+                               ? (quint64(msg->data[0]) << 8) | msg->data[1]
+                               : 0xFFFF;
+    return (line << 32) | (quint64(msg->cmd & 0x7F) << 16) | target;
 }
 
 // Reads give the same reply again; a block written can be read back. What

@@ -608,11 +608,7 @@ bool CRemoteDevice::storeShownDone(const ProtocolOutcome &o) const
     const int prog = o.data[0];
     if (!readNameIs(prog, o.data + 1) || !readInUse(prog))
         return false;
-    CLocalDevice stored;
-    for (int block = 0; block < Limits::BlocksPerProgram; ++block)
-        stored.setProgBlock(prog, block, readBlock(prog, block)->bytes);
-    stored.recallProg(prog);
-    return liveSettings(stored) == liveSettings(*liveReadBack());
+    return liveSettings(*liveReadBack(prog)) == liveSettings(*liveReadBack());
 }
 
 void CRemoteDevice::storeEnded(const ProtocolOutcome &o, Ended how)
@@ -1218,13 +1214,13 @@ void CRemoteDevice::programNotChanged(int cmd, int prog, Ended how, const char *
     statusForProg(failedText, prog);
 }
 
-// The live program read back becomes the live settings of `image`, as on
-// a connect.
-void CRemoteDevice::loadLiveRead(CLocalDevice &image) const
+// Program `prog` read back (the live program by default) becomes the live
+// settings of `image`, as on a connect.
+void CRemoteDevice::loadLiveRead(CLocalDevice &image, int prog) const
 {
     for (int block = 0; block < Limits::BlocksPerProgram; ++block)
-        image.setProgBlock(0, block, readBlock(0, block)->bytes);
-    image.recallProg(0);
+        image.setProgBlock(prog, block, readBlock(prog, block)->bytes);
+    image.recallProg(prog);
 }
 
 // The window shows what the unit holds.
@@ -1233,11 +1229,11 @@ void CRemoteDevice::takeLive()
     loadLiveRead(*m_pModel);
 }
 
-// The live program read back, in an image of its own.
-std::unique_ptr<CLocalDevice> CRemoteDevice::liveReadBack() const
+// Program `prog` read back as the live settings of an image of its own.
+std::unique_ptr<CLocalDevice> CRemoteDevice::liveReadBack(int prog) const
 {
     auto live = std::make_unique<CLocalDevice>();
-    loadLiveRead(*live);
+    loadLiveRead(*live, prog);
     return live;
 }
 

@@ -245,9 +245,9 @@ private:
     bool readNameIs(int prog, const unsigned char *name) const;
     bool readInUse(int prog) const;
     void programNotChanged(int cmd, int prog, Ended how, const char *failedText);
-    void loadLiveRead(CLocalDevice &image) const;
+    void loadLiveRead(CLocalDevice &image, int prog = 0) const;
     void takeLive();
-    std::unique_ptr<CLocalDevice> liveReadBack() const;
+    std::unique_ptr<CLocalDevice> liveReadBack(int prog = 0) const;
     static QList<int> copiedSettings(IDEVICE &d, int ch);
     static QList<int> liveSettings(IDEVICE &d);
 

@@ -970,14 +970,7 @@ void TestRemoteJobs::storeOverSameName()
     rig.dev.progName(3, shown);
     QCOMPARE(QByteArray(shown, 16), unitDid || inUse ? hall : QByteArray(16, ' '));
     QCOMPARE(name(recordFrom(imageRecord(rig.dev, 3))), hall);
-    CLocalDevice image;
-    for (int b = 0; b < Limits::BlocksPerProgram; ++b) {
-        unsigned char bytes[Limits::BlockSize];
-        rig.dev.progBlock(3, b, bytes);
-        image.setProgBlock(3, b, bytes);
-    }
-    image.recallProg(3);
-    QCOMPARE(liveSettings(image), liveSettings(*liveOf(unit)));
+    QCOMPARE(liveSettings(*liveOf(recordFrom(imageRecord(rig.dev, 3)))), liveSettings(*liveOf(unit)));
     QCOMPARE(callsOf(rig.obs.calls, {28, 30}),
              unitDid ? (QList<Call>{Call(30, 3, 0), Call(28, 3, 0)}) : QList<Call>{Call(28, 3, 0)});
 }
